@@ -1,0 +1,99 @@
+#include "export/main_flow.hpp"
+
+namespace topic_export {
+namespace {
+
+constexpr std::uint8_t bad_file_name = 64;
+
+// A topic's file name is a base name only: a separator or a drive in it would put the data
+// file or the listing outside their directories.
+void refuse_names_outside_directory(const TextValue& file_name) {
+    if (file_name.bytes().find_first_of("\\/:") != std::string_view::npos) {
+        throw RunError{bad_file_name};
+    }
+}
+
+TextValue file_in(const TextValue& directory, const TextValue& base_name,
+                  const TextValue& extension) {
+    static const TextValue separator("\\");
+    return join_text(join_text(join_text(directory, separator), base_name), extension);
+}
+
+}  // namespace
+
+void export_topic(RunState& run, TopicRow& row) {
+    static const TextValue data_extension(".DAT");
+    static const TextValue listing_extension(".BBS");
+    static const TextValue opened(" opened for input");
+    static const TextValue count_heading("Number of records is ");
+    static const TextValue file_heading("File ");
+    static const TextValue exported(" exported");
+    static const TextValue closed("File Closed");
+    constexpr int separator_blanks = 4;
+
+    Runtime& runtime = run.runtime;
+    Console& console = runtime.console;
+    FileTable& files = runtime.files;
+    FileEntry entry;
+
+    runtime.at(Step::build_data_file_name);
+    const TextValue topic_name = field_text(row.file_name());
+    const TextValue data_name = file_in(run.data_directory, topic_name, data_extension);
+    runtime.at(Step::open_data_file);
+    refuse_names_outside_directory(topic_name);
+    files.open_record_file(data_name, data_file, FileEntry::length);
+
+    runtime.at(Step::show_data_file_opened);
+    console.print_text(topic_name);
+    console.print_text(opened);
+    console.end_line();
+
+    runtime.at(Step::data_file_length);
+    const std::int32_t length = files.file_length(data_file);
+    runtime.at(Step::data_file_range);
+    const std::int16_t entry_count = FileTable::count_records(length, FileEntry::length);
+
+    runtime.at(Step::show_entry_count);
+    console.print_text(count_heading);
+    console.print_number(entry_count);
+    console.end_line();
+
+    runtime.at(Step::build_listing_name);
+    const TextValue listing_name = file_in(run.start_directory, topic_name, listing_extension);
+    runtime.at(Step::create_listing_file);
+    files.open_listing_file(listing_name, listing_file);
+
+    for (std::int32_t record = 1; record <= entry_count; ++record) {
+        runtime.at(Step::read_entry);
+        files.read_record(data_file, record, entry.area());
+        const TextValue file_name = field_text(entry.file_name());
+
+        runtime.at(Step::write_entry_name);
+        files.write_text(listing_file, file_name);
+        runtime.at(Step::write_entry_separator);
+        files.write_blanks(listing_file, separator_blanks);
+        runtime.at(Step::write_entry_description);
+        files.write_text(listing_file, field_text(entry.description()));
+        runtime.at(Step::end_entry_line);
+        files.end_listing_line(listing_file);
+
+        runtime.at(Step::show_entry_exported);
+        console.print_text(file_heading);
+        console.next_zone();
+        console.print_text(file_name);
+        console.next_zone();
+        console.print_text(exported);
+        console.end_line();
+    }
+
+    runtime.at(Step::close_data_file);
+    files.close_file(data_file);
+    runtime.at(Step::close_listing_file);
+    files.close_file(listing_file);
+
+    runtime.at(Step::show_file_closed);
+    console.print_text(closed);
+    console.end_line();
+}
+
+}  // namespace topic_export

@@ -1,0 +1,44 @@
+#include "export/main_flow.hpp"
+
+namespace topic_export {
+
+void look_up_topics(RunState& run) {
+    static const TextValue paths_file_name("\\syspaths.cfg");
+    static const TextValue topic_table_name("\\database.cfg");
+    Runtime& runtime = run.runtime;
+    FileTable& files = runtime.files;
+    SystemPathsRecord paths;
+    TopicRow row;
+
+    // The installation directory is taken whole, its padding blanks included.
+    runtime.at(Step::build_paths_name);
+    TextValue name = join_text(field_text(run.install_directory), paths_file_name);
+    runtime.at(Step::open_paths_file);
+    files.open_record_file(name, paths_file, SystemPathsRecord::length);
+    runtime.at(Step::read_paths_record);
+    files.read_record(paths_file, 1, paths.area());
+    runtime.at(Step::take_data_directory);
+    run.data_directory = field_text(paths.data_directory());
+
+    runtime.at(Step::build_topic_table_name);
+    name = join_text(field_text(run.install_directory), topic_table_name);
+    runtime.at(Step::open_topic_table);
+    files.open_record_file(name, topic_table_file, TopicRow::length);
+    runtime.at(Step::topic_table_length);
+    const std::int32_t length = files.file_length(topic_table_file);
+    runtime.at(Step::topic_table_range);
+    const std::int16_t row_count = FileTable::count_records(length, TopicRow::length);
+
+    for (std::int32_t row_number = 1; row_number <= row_count; ++row_number) {
+        runtime.at(Step::read_topic_row);
+        files.read_record(topic_table_file, row_number, row.area());
+        runtime.at(Step::match_topic_row);
+        if (text_equal(field_text(row.topic_letter()), field_text(run.topic_letter))) {
+            runtime.at(Step::export_topic_row);
+            export_topic(run, row);
+        }
+    }
+    // Files 1 and 2 stay open until the normal end closes all files.
+}
+
+}  // namespace topic_export

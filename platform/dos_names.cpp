@@ -1,0 +1,246 @@
+#include "platform/dos_names.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/cp437.hpp"
+
+namespace topic_export::platform {
+namespace {
+
+constexpr std::uint16_t path_not_found = 3;
+constexpr std::uint16_t invalid_drive = 15;
+
+// A component of the host path that has no code page 437 form shows as this byte; it is a
+// wildcard for DOS, so a name built on such a directory is refused rather than misdirected.
+constexpr char unmapped_character = '?';
+
+struct DeviceName {
+    std::string_view name;
+    DosDevice device;
+};
+constexpr std::array<DeviceName, 12> device_names{{
+    {"NUL", DosDevice::null_device},
+    {"CON", DosDevice::console},
+    {"PRN", DosDevice::printer},
+    {"LPT1", DosDevice::printer},
+    {"LPT2", DosDevice::printer},
+    {"LPT3", DosDevice::printer},
+    {"AUX", DosDevice::serial},
+    {"COM1", DosDevice::serial},
+    {"COM2", DosDevice::serial},
+    {"COM3", DosDevice::serial},
+    {"COM4", DosDevice::serial},
+    {"CLOCK$", DosDevice::null_device},
+}};
+
+std::string fold_case(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    }
+    return folded;
+}
+
+std::string rtrim_blanks(std::string_view text) {
+    const auto end = text.find_last_not_of(' ');
+    return std::string(end == std::string_view::npos ? std::string_view()
+                                                     : text.substr(0, end + 1));
+}
+
+std::string normal_root(std::string root) {
+    if (root.empty()) return "/";
+    if (char* real = realpath(root.c_str(), nullptr)) {
+        root = real;
+        std::free(real);
+    }
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return root;
+}
+
+std::string join_host(const std::string& root, const std::vector<std::string>& components) {
+    std::string path = root;
+    for (const auto& component : components) {
+        if (path.back() != '/') path += '/';
+        path += component;
+    }
+    return path;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The host entry of `directory` that a component names: the exact name first, else the first
+// in byte order of those equal to it without regard to the case of a-z.
+std::optional<std::string> match_entry(const std::string& directory, const std::string& wanted) {
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
+    if (!listing) return std::nullopt;
+    const std::string folded = fold_case(wanted);
+    std::optional<std::string> best;
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::string_view entry_name(entry->d_name);
+        if (entry_name == "." || entry_name == "..") continue;
+        if (entry_name == wanted) return std::string(entry_name);
+        if (fold_case(entry_name) == folded && (!best || entry_name < *best)) {
+            best = std::string(entry_name);
+        }
+    }
+    return best;
+}
+
+std::optional<DosDevice> device_of(const std::string& component) {
+    const std::string base = fold_case(component.substr(0, component.find('.')));
+    for (const auto& known : device_names) {
+        if (known.name == base) return known.device;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string_view> split_components(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        const std::size_t end = path.find_first_of("\\/", at);
+        const std::size_t stop = end == std::string_view::npos ? path.size() : end;
+        if (stop > at) parts.push_back(path.substr(at, stop - at));
+        if (end == std::string_view::npos) break;
+        at = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+DriveMap::DriveMap() {
+    roots.fill("/");
+}
+
+DriveMap DriveMap::from_environment() {
+    DriveMap drives;
+    for (std::size_t drive = 0; drive < drives.roots.size(); ++drive) {
+        const std::string setting =
+            std::string("TOPIC_EXPORT_DRIVE_") + static_cast<char>('A' + drive);
+        if (const char* value = std::getenv(setting.c_str()); value != nullptr && *value != '\0') {
+            drives.roots[drive] = normal_root(value);
+        }
+    }
+    return drives;
+}
+
+DosLocation locate(const DriveMap& drives, std::string_view host_directory) {
+    // C is tried first so that it wins a tie, then A to Z.
+    std::array<std::uint8_t, 26> order{};
+    order[0] = 2;
+    for (std::uint8_t drive = 0, next = 1; drive < 26; ++drive) {
+        if (drive != 2) order[next++] = drive;
+    }
+    DosLocation best;
+    std::size_t best_length = 0;
+    bool found = false;
+    for (std::uint8_t drive : order) {
+        const std::string& root = drives.roots[drive];
+        const bool inside =
+            root == "/" || host_directory == root ||
+            (host_directory.starts_with(root) && host_directory.size() > root.size() &&
+             host_directory[root.size()] == '/');
+        if (!inside || (found && root.size() <= best_length)) continue;
+        found = true;
+        best_length = root.size();
+        best.drive = drive;
+        best.host_path.clear();
+        for (auto part : split_components(host_directory.substr(root == "/" ? 0 : root.size()))) {
+            best.host_path.emplace_back(part);
+        }
+    }
+    return best;
+}
+
+std::string dos_directory(const DosLocation& location) {
+    std::string directory;
+    for (const auto& component : location.host_path) {
+        if (!directory.empty()) directory += '\\';
+        directory += utf8_to_cp437(component, unmapped_character);
+    }
+    return directory;
+}
+
+std::string trim_component(std::string_view component) {
+    const std::string whole = rtrim_blanks(component);
+    if (whole == "." || whole == "..") return whole;
+    const std::size_t dot = component.find('.');
+    if (dot == std::string_view::npos) return whole;
+    const std::string base = rtrim_blanks(component.substr(0, dot));
+    const std::string extension = rtrim_blanks(component.substr(dot + 1));
+    return extension.empty() ? base : base + "." + extension;
+}
+
+HostName resolve_dos_name(std::string_view name, const DriveMap& drives,
+                          const DosLocation& current) {
+    HostName result;
+    std::uint8_t drive = current.drive;
+    if (name.size() >= 2 && name[1] == ':') {
+        const char letter = static_cast<char>(fold_case(name.substr(0, 1))[0]);
+        if (letter < 'A' || letter > 'Z') {
+            result.error = invalid_drive;
+            return result;
+        }
+        drive = static_cast<std::uint8_t>(letter - 'A');
+        name.remove_prefix(2);
+    }
+    const std::string& root = drives.roots[drive];
+    const bool from_root = !name.empty() && (name.front() == '\\' || name.front() == '/');
+    std::vector<std::string> host_path;
+    if (!from_root && drive == current.drive) host_path = current.host_path;
+
+    const auto parts = split_components(name);
+    const bool names_a_directory = parts.empty() || name.back() == '\\' || name.back() == '/';
+    if (names_a_directory) {
+        result.error = path_not_found;
+        return result;
+    }
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        const std::string component = trim_component(parts[index]);
+        const bool last = index + 1 == parts.size();
+        if (component == ".") continue;
+        if (component == "..") {
+            if (!host_path.empty()) host_path.pop_back();
+            continue;
+        }
+        if (component.empty()) {
+            result.error = path_not_found;
+            return result;
+        }
+        const std::string directory = join_host(root, host_path);
+        if (last) {
+            if (const auto device = device_of(component)) {
+                result.device = *device;
+                return result;
+            }
+        }
+        const std::string wanted = cp437_to_utf8(component);
+        const auto entry = match_entry(directory, wanted);
+        if (!last) {
+            if (!entry || !is_directory(join_host(directory, {*entry}))) {
+                result.error = path_not_found;
+                return result;
+            }
+            host_path.push_back(*entry);
+            continue;
+        }
+        result.exists = entry.has_value();
+        host_path.push_back(entry.value_or(wanted));
+    }
+    // A name that ends in "." or ".." names a directory.
+    const std::string last_trimmed = trim_component(parts.back());
+    if (last_trimmed == "." || last_trimmed == "..") result.exists = true;
+    result.path = join_host(root, host_path);
+    return result;
+}
+
+}  // namespace topic_export::platform

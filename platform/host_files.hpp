@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/dos_files.hpp"
+#include "platform/dos_names.hpp"
+#include "platform/host_errors.hpp"
+
+namespace topic_export::platform {
+
+// The DOS file services on the host file system. Each handle keeps its own position, so a
+// move costs no call to the host and a read or write at it is one positioned call.
+class HostDosFiles final : public DosFiles {
+  public:
+    explicit HostDosFiles(DriveMap drives);
+    ~HostDosFiles() override;
+    HostDosFiles(const HostDosFiles&) = delete;
+    HostDosFiles& operator=(const HostDosFiles&) = delete;
+
+    std::uint8_t version_major() const override { return 5; }
+    std::optional<Handle> open(std::string_view name, Access access) override;
+    std::optional<Handle> create(std::string_view name) override;
+    std::optional<std::uint32_t> read(Handle handle, std::span<std::uint8_t> area) override;
+    std::optional<std::uint32_t> write(Handle handle, std::span<const std::uint8_t> bytes) override;
+    std::optional<std::uint32_t> seek(Handle handle, std::int32_t offset, Origin origin) override;
+    bool close(Handle handle) override;
+    std::optional<bool> is_character_device(Handle handle) override;
+    std::uint8_t current_drive() override;
+    std::optional<std::string> current_directory(std::uint8_t drive) override;
+    DosError last_error() const override { return last_error_; }
+
+    // Tests stand a host failure in for the next call of a kind (a read fault on a disk that
+    // cannot be made to fail for real).
+    using FailureInjection = std::function<std::optional<int>(HostCall)>;
+    void inject_failures(FailureInjection injection) { injection_ = std::move(injection); }
+
+  private:
+    struct OpenHandle {
+        int fd = -1;
+        std::uint64_t position = 0;
+        bool device = false;
+    };
+
+    std::optional<Handle> open_host(std::string_view name, int flags, bool create);
+    std::optional<Handle> keep(int fd);
+    OpenHandle* find(Handle handle);
+    bool fail(int host_error, HostCall call);
+    bool injected(HostCall call);
+    std::optional<DosLocation> here();
+
+    DriveMap drives_;
+    std::vector<OpenHandle> handles_;  // index = DOS handle; 0 to 4 are the standard ones
+    DosError last_error_;
+    FailureInjection injection_;
+};
+
+}  // namespace topic_export::platform

@@ -1,0 +1,92 @@
+#include "platform/key_decoder.hpp"
+
+#include "platform/cp437.hpp"
+
+namespace topic_export::platform {
+namespace {
+
+constexpr std::uint8_t escape = 0x1B;
+constexpr std::uint8_t backspace = 0x08;
+constexpr std::uint8_t del = 0x7F;
+constexpr Key no_character{0, false};
+constexpr Key left_arrow{0, true};
+
+}  // namespace
+
+bool KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
+    switch (state_) {
+        case State::idle:
+            break;
+        case State::escape:
+            if (byte == '[') {
+                state_ = State::csi;
+                collected_.clear();
+            } else if (byte == 'O') {
+                state_ = State::ss3;
+            } else {
+                keys.push_back(no_character);  // Alt with a key
+                state_ = State::idle;
+            }
+            return false;
+        case State::ss3:
+            keys.push_back(byte == 'D' ? left_arrow : no_character);
+            state_ = State::idle;
+            return false;
+        case State::csi:
+            if (byte >= 0x20 && byte <= 0x3F) {
+                collected_.push_back(static_cast<char>(byte));
+                return false;
+            }
+            state_ = State::idle;
+            if (byte >= 0x40 && byte <= 0x7E) {
+                finish_csi(byte, keys);
+                return false;
+            }
+            keys.push_back(no_character);  // a broken sequence; the byte starts afresh
+            break;
+        case State::utf8:
+            if ((byte & 0xC0) == 0x80) {
+                collected_.push_back(static_cast<char>(byte));
+                if (collected_.size() == utf8_needed_) {
+                    keys.push_back(Key{cp437_byte(collected_).value_or(0), false});
+                    state_ = State::idle;
+                }
+                return false;
+            }
+            keys.push_back(no_character);
+            state_ = State::idle;
+            break;
+    }
+
+    if (break_byte_ && byte == *break_byte_) return true;
+    if (byte == escape) {
+        state_ = State::escape;
+    } else if (byte == del) {
+        keys.push_back(Key{backspace, false});
+    } else if (byte < 0x80) {
+        keys.push_back(Key{byte, false});
+    } else if (const std::size_t length = utf8_sequence_length(byte); length >= 2) {
+        state_ = State::utf8;
+        utf8_needed_ = length;
+        collected_.assign(1, static_cast<char>(byte));
+    } else {
+        keys.push_back(no_character);
+    }
+    return false;
+}
+
+void KeyDecoder::finish_csi(std::uint8_t final_byte, std::deque<Key>& keys) {
+    const bool plain = collected_.empty() || collected_ == "1";
+    keys.push_back(final_byte == 'D' && plain ? left_arrow : no_character);
+}
+
+void KeyDecoder::expire(std::deque<Key>& keys) {
+    if (state_ == State::escape) {
+        keys.push_back(Key{escape, false});
+    } else if (state_ != State::idle) {
+        keys.push_back(no_character);
+    }
+    state_ = State::idle;
+}
+
+}  // namespace topic_export::platform

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/dos_files.hpp"
+#include "platform/screen.hpp"
+
+namespace topic_export::platform {
+
+// The processor classes a PC program tells apart: the 8086 class (8086, 8088, 80186), the
+// 80286, and the 80386 with every later processor.
+enum class ProcessorClass : std::uint8_t { i8086, i80286, i80386 };
+
+// The environment settings that tune hardware access: yes, no, or not set.
+struct HardwareSettings {
+    std::optional<bool> coprocessor;        // 87
+    std::optional<bool> cga_snow_check;     // CGASNOWCHK
+    std::optional<bool> hercules;           // HERC
+    std::optional<bool> vga;                // VGA
+    std::optional<bool> enhanced_keyboard;  // 101KEY
+};
+
+struct MachineProfile {
+    std::uint8_t dos_major = 5;
+    std::uint8_t dos_minor = 0;
+    std::uint64_t memory_available = 0;
+    ProcessorClass processor = ProcessorClass::i80386;
+    HardwareSettings settings;
+};
+
+// One environment setting, looked up by its exact name in entries of the form NAME=value or
+// NAME value: the first character after the separator, in upper case, Y or T for yes, N or F
+// for no; anything else, or nothing, is not set.
+std::optional<bool> environment_setting(const char* const* environment, std::string_view name);
+HardwareSettings read_hardware_settings(const char* const* environment);
+
+// The display and keyboard the console works on, given back as they were by `restore`.
+class ConsoleDevice {
+  public:
+    virtual ~ConsoleDevice() = default;
+    virtual Screen& screen() = 0;
+    virtual Keyboard& keyboard() = 0;
+    virtual void restore() = 0;
+};
+
+// The machine the program runs on: what start-up probes, the handlers it puts in place, the
+// standard streams, the console and the file services.
+class Machine {
+  public:
+    virtual ~Machine() = default;
+    virtual MachineProfile probe() = 0;
+    virtual void install_handlers() = 0;
+    virtual void remove_handlers() = 0;
+    virtual void write_standard_output(std::string_view bytes) = 0;
+    virtual void write_standard_error(std::string_view bytes) = 0;
+    // Nothing when there is no text screen to work on.
+    virtual std::unique_ptr<ConsoleDevice> open_console() = 0;
+    virtual DosFiles& files() = 0;
+};
+
+// This host: the controlling terminal, the host file system under the drive settings, POSIX
+// signals for the break key and the processor's faults.
+std::unique_ptr<Machine> host_machine();
+
+}  // namespace topic_export::platform

@@ -1,0 +1,59 @@
+#include "platform/memory_terminal.hpp"
+
+#include <stdexcept>
+
+#include "platform/break_request.hpp"
+
+namespace topic_export::platform {
+
+MemoryScreen::MemoryScreen(int width, int height, CellPosition start)
+    : width_(width),
+      height_(height),
+      start_(start),
+      cursor_(start),
+      cells_(static_cast<std::size_t>(width * height)) {}
+
+const MemoryScreen::Cell& MemoryScreen::cell(int column, int row) const {
+    if (column < 1 || column > width_ || row < 1 || row > height_) {
+        throw std::out_of_range("cell outside the screen");
+    }
+    return cells_[static_cast<std::size_t>((row - 1) * width_ + column - 1)];
+}
+
+void MemoryScreen::put(CellPosition at, std::uint8_t byte, std::uint8_t attribute) {
+    const_cast<Cell&>(cell(at.column, at.row)) = Cell{byte, attribute};
+}
+
+void MemoryScreen::scroll_up(std::uint8_t attribute) {
+    cells_.erase(cells_.begin(), cells_.begin() + width_);
+    cells_.insert(cells_.end(), static_cast<std::size_t>(width_), Cell{' ', attribute});
+    ++scrolls_;
+}
+
+std::string MemoryScreen::row_text(int row) const {
+    std::string text;
+    for (int column = 1; column <= width_; ++column) {
+        text.push_back(static_cast<char>(cell(column, row).byte));
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+ScriptedKeyboard ScriptedKeyboard::typing(std::string_view bytes) {
+    std::vector<Key> keys;
+    for (char c : bytes) keys.push_back(Key{static_cast<std::uint8_t>(c), false});
+    return ScriptedKeyboard(keys);
+}
+
+std::optional<Key> ScriptedKeyboard::wait_key() {
+    if (break_requested()) return std::nullopt;
+    if (keys_.empty()) {
+        request_break();  // nobody is left to type: end as the operator's break would
+        return std::nullopt;
+    }
+    const Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+}  // namespace topic_export::platform

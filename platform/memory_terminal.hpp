@@ -1,0 +1,63 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/screen.hpp"
+
+namespace topic_export::platform {
+
+// A screen held in memory: cells with attributes, the display's cursor and its visibility.
+class MemoryScreen final : public Screen {
+  public:
+    struct Cell {
+        std::uint8_t byte = ' ';
+        std::uint8_t attribute = 7;
+    };
+
+    MemoryScreen(int width, int height, CellPosition start);
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    CellPosition cursor_at_start() const override { return start_; }
+    void put(CellPosition cell, std::uint8_t byte, std::uint8_t attribute) override;
+    void scroll_up(std::uint8_t attribute) override;
+    void move_cursor(CellPosition cell) override { cursor_ = cell; }
+    void show_cursor(bool visible) override { visible_ = visible; }
+    void flush() override { ++flushes_; }
+
+    const Cell& cell(int column, int row) const;
+    // The bytes of a row, from column 1 to the last non-blank cell.
+    std::string row_text(int row) const;
+    CellPosition cursor() const { return cursor_; }
+    bool cursor_visible() const { return visible_; }
+    int scrolls() const { return scrolls_; }
+    int flushes() const { return flushes_; }
+
+  private:
+    int width_;
+    int height_;
+    CellPosition start_;
+    CellPosition cursor_;
+    bool visible_ = true;
+    int scrolls_ = 0;
+    int flushes_ = 0;
+    std::vector<Cell> cells_;
+};
+
+// Keys given in advance; when they run out, or at a chosen key, a break is requested.
+class ScriptedKeyboard final : public Keyboard {
+  public:
+    explicit ScriptedKeyboard(std::vector<Key> keys) : keys_(keys.begin(), keys.end()) {}
+    static ScriptedKeyboard typing(std::string_view bytes);
+
+    std::optional<Key> wait_key() override;
+    void discard_typed_ahead() override { keys_.clear(); }
+    std::size_t keys_left() const { return keys_.size(); }
+
+  private:
+    std::deque<Key> keys_;
+};
+
+}  // namespace topic_export::platform

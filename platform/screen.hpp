@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace topic_export::platform {
+
+struct CellPosition {
+    int column = 1;  // 1 to width
+    int row = 1;     // 1 to height
+    bool operator==(const CellPosition&) const = default;
+};
+
+// A text screen of character cells. The console decides every position; a screen only shows
+// what it is told.
+class Screen {
+  public:
+    virtual ~Screen() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual CellPosition cursor_at_start() const = 0;
+    virtual void put(CellPosition cell, std::uint8_t byte, std::uint8_t attribute) = 0;
+    // Every row moves up one, the top row is lost, the bottom row becomes blanks.
+    virtual void scroll_up(std::uint8_t attribute) = 0;
+    virtual void move_cursor(CellPosition cell) = 0;
+    virtual void show_cursor(bool visible) = 0;
+    // Everything put so far is on the display.
+    virtual void flush() = 0;
+};
+
+// A key as the PC keyboard gives it: its character byte (0 for a key without one), and whether
+// it is the Left arrow, the one key without a character that edits a reply.
+struct Key {
+    std::uint8_t byte = 0;
+    bool left_arrow = false;
+    bool operator==(const Key&) const = default;
+};
+
+class Keyboard {
+  public:
+    virtual ~Keyboard() = default;
+    // Waits as long as it takes; gives nothing when a break request ends the wait.
+    virtual std::optional<Key> wait_key() = 0;
+    virtual void discard_typed_ahead() = 0;
+};
+
+}  // namespace topic_export::platform

@@ -1,0 +1,247 @@
+#include "platform/terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <regex>
+
+#include "platform/break_request.hpp"
+#include "platform/cp437.hpp"
+
+namespace topic_export::platform {
+namespace {
+
+constexpr std::string_view show_cursor_sequence = "\x1b[?25h";
+constexpr std::string_view hide_cursor_sequence = "\x1b[?25l";
+constexpr std::string_view default_colours = "\x1b[0m";
+// Asks whether the cursor is visible (DECRQM 25), then where it stands (cursor position report).
+constexpr std::string_view start_questions = "\x1b[?25$p\x1b[6n";
+
+// What the emergency end (a processor fault) needs to give the terminal back.
+int emergency_fd = -1;
+termios emergency_settings;
+bool emergency_visible = true;
+
+termios raw_settings(termios settings) {
+    settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                               ICRNL | IXON | IXOFF | IXANY);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    return settings;
+}
+
+std::optional<std::uint8_t> break_byte_of(const termios& settings) {
+    const cc_t quit = settings.c_cc[VQUIT];
+    if (quit == _POSIX_VDISABLE) return std::nullopt;
+    return static_cast<std::uint8_t>(quit);
+}
+
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // a terminal that hung up takes nothing more
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+std::string sgr_of(std::uint8_t attribute) {
+    // PC colour order: black, blue, green, cyan, red, magenta, brown, light grey.
+    static constexpr std::array<int, 8> ansi{0, 4, 2, 6, 1, 5, 3, 7};
+    const int foreground = ansi[attribute & 7];
+    const int background = ansi[(attribute >> 4) & 7];
+    std::string sgr = "\x1b[0;";
+    if (attribute & 0x08) sgr += "1;";
+    sgr += std::to_string(30 + foreground) + ";" + std::to_string(40 + background) + "m";
+    return sgr;
+}
+
+std::string cup_of(CellPosition cell) {
+    return "\x1b[" + std::to_string(cell.row) + ";" + std::to_string(cell.column) + "H";
+}
+
+}  // namespace
+
+void restore_terminal_in_emergency() noexcept {
+    if (emergency_fd < 0) return;
+    const std::string_view tail = emergency_visible ? "\x1b[0m\x1b[?25h" : "\x1b[0m";
+    [[maybe_unused]] auto ignored = ::write(emergency_fd, tail.data(), tail.size());
+    tcsetattr(emergency_fd, TCSADRAIN, &emergency_settings);
+}
+
+std::unique_ptr<Terminal> Terminal::open() {
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    termios saved{};
+    if (tcgetattr(fd, &saved) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::unique_ptr<Terminal> terminal(new Terminal(fd, saved));
+    terminal->ask_start_state();
+    return terminal;
+}
+
+Terminal::Terminal(int fd, const termios& saved)
+    : fd_(fd), saved_(saved), decoder_(break_byte_of(saved)) {
+    const termios raw = raw_settings(saved);
+    tcsetattr(fd_, TCSANOW, &raw);
+    emergency_settings = saved_;
+    emergency_fd = fd_;
+    winsize size{};
+    if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        width_ = size.ws_col;
+        height_ = size.ws_row;
+    }
+    start_cursor_ = CellPosition{1, height_};
+}
+
+Terminal::~Terminal() {
+    restore();
+    ::close(fd_);
+}
+
+void Terminal::ask_start_state() {
+    write_all(fd_, start_questions);
+    static const std::regex position_answer("\x1b\\[([0-9]+);([0-9]+)R");
+    static const std::regex visibility_answer("\x1b\\[\\?25;([0-9])\\$y");
+
+    std::string received;
+    std::smatch found;
+    const auto deadline = std::chrono::steady_clock::now() + answer_bound;
+    while (!std::regex_search(received, found, position_answer)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd waiting{fd_, POLLIN, 0};
+        const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char chunk[256];
+        const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        received.append(chunk, static_cast<std::size_t>(got));
+    }
+
+    std::string typed;
+    if (std::regex_search(received, found, position_answer)) {
+        const int row = std::stoi(found[1].str());
+        const int column = std::stoi(found[2].str());
+        start_cursor_ = CellPosition{std::clamp(column, 1, width_), std::clamp(row, 1, height_)};
+        typed = found.prefix().str() + found.suffix().str();
+    } else {
+        typed = received;
+    }
+    if (std::regex_search(typed, found, visibility_answer)) {
+        // 1 and 3 mean set (visible), 2 and 4 reset; 0 is a terminal that does not know.
+        const char state = found[1].str()[0];
+        if (state == '2' || state == '4') visible_at_start_ = false;
+        typed = found.prefix().str() + found.suffix().str();
+    }
+    emergency_visible = visible_at_start_;
+    wanted_cursor_ = start_cursor_;
+    take_input(typed);
+}
+
+void Terminal::take_input(const std::string& bytes) {
+    for (char c : bytes) {
+        if (decoder_.push(static_cast<std::uint8_t>(c), keys_)) request_break();
+    }
+}
+
+void Terminal::set_pen(std::uint8_t attribute) {
+    if (pen_ == attribute) return;
+    out_ += sgr_of(attribute);
+    pen_ = attribute;
+}
+
+void Terminal::place(CellPosition cell) {
+    if (terminal_cursor_ == cell) return;
+    out_ += cup_of(cell);
+    terminal_cursor_ = cell;
+}
+
+void Terminal::put(CellPosition cell, std::uint8_t byte, std::uint8_t attribute) {
+    set_pen(attribute);
+    place(cell);
+    out_ += cp437_glyph(byte);
+    // After the last column the terminal's own wrap rule would decide; never rely on it.
+    terminal_cursor_ = cell.column < width_
+                           ? std::optional<CellPosition>(CellPosition{cell.column + 1, cell.row})
+                           : std::nullopt;
+}
+
+void Terminal::scroll_up(std::uint8_t attribute) {
+    set_pen(attribute);  // the new bottom row takes the pen's background
+    place(CellPosition{1, height_});
+    out_ += '\n';
+}
+
+void Terminal::show_cursor(bool visible) {
+    out_ += visible ? show_cursor_sequence : hide_cursor_sequence;
+}
+
+void Terminal::flush() {
+    place(wanted_cursor_);
+    write_all(fd_, out_);
+    out_.clear();
+}
+
+std::optional<Key> Terminal::wait_key() {
+    for (;;) {
+        if (break_requested()) return std::nullopt;
+        if (!keys_.empty()) {
+            const Key key = keys_.front();
+            keys_.pop_front();
+            return key;
+        }
+        std::array<pollfd, 2> waiting{pollfd{fd_, POLLIN, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
+        const int timeout = decoder_.waiting() ? static_cast<int>(escape_delay.count()) : -1;
+        const int ready = poll(waiting.data(), waiting.size(), timeout);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            request_break();  // no keyboard to wait for
+            continue;
+        }
+        if (ready == 0) {
+            decoder_.expire(keys_);
+            continue;
+        }
+        if (waiting[0].revents == 0) continue;
+        char chunk[256];
+        const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) {
+            request_break();  // the terminal hung up: nobody can answer any more
+            continue;
+        }
+        take_input(std::string(chunk, static_cast<std::size_t>(got)));
+    }
+}
+
+void Terminal::discard_typed_ahead() {
+    keys_.clear();
+    decoder_.expire(keys_);
+    keys_.clear();
+    tcflush(fd_, TCIFLUSH);
+}
+
+void Terminal::restore() {
+    if (restored_) return;
+    restored_ = true;
+    show_cursor(visible_at_start_);
+    out_ += default_colours;
+    flush();
+    tcsetattr(fd_, TCSADRAIN, &saved_);
+    emergency_fd = -1;
+}
+
+}  // namespace topic_export::platform

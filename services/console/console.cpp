@@ -1,0 +1,165 @@
+#include "services/console/console.hpp"
+
+#include <cstdlib>
+
+#include "platform/break_request.hpp"
+
+namespace topic_export {
+namespace {
+
+constexpr std::uint8_t enter = 0x0D;
+constexpr std::uint8_t backspace = 0x08;
+constexpr std::uint8_t escape = 0x1B;
+
+bool is_leading_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+}  // namespace
+
+TextValue first_value(std::string_view reply) {
+    std::size_t start = 0;
+    while (start < reply.size() && is_leading_space(reply[start])) ++start;
+    const std::string_view rest = reply.substr(start);
+    if (rest.empty()) return TextValue();
+    if (rest.front() == '"') {
+        const std::string_view quoted = rest.substr(1);
+        return TextValue(quoted.substr(0, quoted.find('"')));
+    }
+    return TextValue(rest.substr(0, rest.find(',')));
+}
+
+Console::Console(platform::Screen& screen, platform::Keyboard& keyboard)
+    : screen_(screen), keyboard_(keyboard) {
+    const auto start = screen_.cursor_at_start();
+    cursor_ = ConsoleCursor{start.column, start.row, false};
+}
+
+void Console::follow_cursor() {
+    screen_.move_cursor(platform::CellPosition{cursor_.column, cursor_.row});
+}
+
+void Console::scroll() {
+    screen_.scroll_up(attribute);
+    cursor_ = ConsoleCursor{1, screen_.height(), false};
+}
+
+void Console::write_bytes(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (cursor_.wrap_pending) scroll();
+        screen_.put(platform::CellPosition{cursor_.column, cursor_.row},
+                    static_cast<std::uint8_t>(bytes[at]), attribute);
+        if (cursor_.column < screen_.width()) {
+            ++cursor_.column;
+        } else if (cursor_.row < screen_.height()) {
+            cursor_ = ConsoleCursor{1, cursor_.row + 1, false};
+        } else if (at + 1 == bytes.size()) {
+            cursor_.wrap_pending = true;  // the scroll waits for the next write
+        } else {
+            scroll();
+        }
+    }
+    follow_cursor();
+    screen_.flush();
+}
+
+void Console::write_at_cursor(std::string_view bytes) {
+    write_bytes(bytes);
+}
+
+void Console::end_line() {
+    if (cursor_.wrap_pending) scroll();
+    if (cursor_.row < screen_.height()) {
+        cursor_ = ConsoleCursor{1, cursor_.row + 1, false};
+    } else {
+        scroll();
+    }
+    follow_cursor();
+    screen_.flush();
+}
+
+void Console::apply_fit_rule(std::size_t length) {
+    if (cursor_.wrap_pending) return;
+    const auto width = static_cast<std::size_t>(screen_.width());
+    if (static_cast<std::size_t>(cursor_.column) + length - 1 > width && length <= width) {
+        end_line();
+    }
+}
+
+void Console::act_on_break() {
+    if (!platform::break_requested()) return;
+    keyboard_.discard_typed_ahead();
+    platform::clear_break_request();
+    throw BreakEnd{};
+}
+
+void Console::print_text(const TextValue& text) {
+    act_on_break();
+    apply_fit_rule(text.length());
+    if (!text.empty()) write_bytes(text.bytes());
+}
+
+void Console::print_number(std::int16_t number) {
+    act_on_break();
+    std::string shown(1, number < 0 ? '-' : ' ');
+    shown += std::to_string(std::abs(static_cast<int>(number)));
+    shown += ' ';
+    apply_fit_rule(shown.size());
+    write_bytes(shown);
+}
+
+void Console::next_zone() {
+    const int column = cursor_.column;
+    const int blanks = zone_width - ((column - 1) % zone_width);
+    if ((column - 1 + blanks) + zone_width >= screen_.width()) {
+        end_line();
+        return;
+    }
+    write_bytes(std::string(static_cast<std::size_t>(blanks), ' '));
+}
+
+void Console::hide_cursor() {
+    screen_.show_cursor(false);
+    screen_.flush();
+}
+
+void Console::erase_last(std::string& reply) {
+    if (reply.empty()) return;
+    reply.pop_back();
+    if (cursor_.wrap_pending) {
+        cursor_.wrap_pending = false;
+    } else if (cursor_.column > 1) {
+        --cursor_.column;
+    } else if (cursor_.row > 1) {
+        cursor_ = ConsoleCursor{screen_.width(), cursor_.row - 1, false};
+    }
+    screen_.put(platform::CellPosition{cursor_.column, cursor_.row}, ' ', attribute);
+    follow_cursor();
+    screen_.flush();
+}
+
+TextValue Console::ask_text(const TextValue& prompt) {
+    write_bytes(prompt.bytes());
+    screen_.show_cursor(true);
+    screen_.flush();
+    std::string reply;
+    for (;;) {
+        act_on_break();
+        const auto key = keyboard_.wait_key();
+        if (!key) continue;  // the wait ended on a break request: act on it above
+        if (key->byte == enter && !key->left_arrow) break;
+        if (key->left_arrow || key->byte == backspace) {
+            erase_last(reply);
+        } else if (key->byte == escape) {
+            while (!reply.empty()) erase_last(reply);
+        } else if (reply.size() < reply_limit) {
+            reply.push_back(static_cast<char>(key->byte));
+            write_bytes(std::string_view(&reply.back(), 1));
+        }
+    }
+    hide_cursor();
+    end_line();
+    return first_value(reply);
+}
+
+}  // namespace topic_export

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/screen.hpp"
+#include "services/text/text.hpp"
+
+namespace topic_export {
+
+// Where the next byte goes. Wrap-pending: a write filled the last column of the bottom row and
+// the scroll waits for the next write or line end.
+struct ConsoleCursor {
+    int column = 1;
+    int row = 1;
+    bool wrap_pending = false;
+    bool operator==(const ConsoleCursor&) const = default;
+};
+
+// The first value of a typed reply: leading blanks, tabs and line feeds skipped, then either
+// the text between double quotes or everything up to the first comma.
+TextValue first_value(std::string_view reply);
+
+// The operator's console: the text screen and the keyboard, with the PC runtime's cursor,
+// wrap, print-zone and reply-editing rules. Everything is written in attribute 7.
+class Console {
+  public:
+    static constexpr std::uint8_t attribute = 7;
+    static constexpr std::size_t reply_limit = 255;
+    static constexpr int zone_width = 14;
+
+    Console(platform::Screen& screen, platform::Keyboard& keyboard);
+
+    TextValue ask_text(const TextValue& prompt);
+    void print_text(const TextValue& text);
+    void print_number(std::int16_t number);
+    void next_zone();
+    void end_line();
+
+    // Bytes at the cursor as a prompt is written: no fit rule, no break check.
+    void write_at_cursor(std::string_view bytes);
+    void hide_cursor();
+    // A pending break request ends the program here: keys typed ahead are discarded.
+    void act_on_break();
+
+    ConsoleCursor cursor() const { return cursor_; }
+
+  private:
+    void write_bytes(std::string_view bytes);
+    void scroll();
+    void apply_fit_rule(std::size_t length);
+    void erase_last(std::string& reply);
+    void follow_cursor();
+
+    platform::Screen& screen_;
+    platform::Keyboard& keyboard_;
+    ConsoleCursor cursor_;
+};
+
+}  // namespace topic_export

@@ -1,0 +1,250 @@
+#include "services/files/files.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "services/files/failure_tables.hpp"
+
+namespace topic_export {
+namespace {
+
+constexpr std::uint8_t bad_record_length = 5;
+constexpr std::uint8_t count_out_of_range = 6;
+constexpr std::uint8_t zero_record_length = 11;
+constexpr std::uint8_t not_open = 52;
+constexpr std::uint8_t file_not_found = 53;
+constexpr std::uint8_t not_a_record_file = 54;
+constexpr std::uint8_t already_open = 55;
+constexpr std::uint8_t device_write_short = 57;
+constexpr std::uint8_t area_too_large = 59;
+constexpr std::uint8_t disk_full = 61;
+constexpr std::uint8_t bad_record_number = 63;
+constexpr std::uint8_t bad_file_name = 64;
+constexpr std::uint8_t communication_port = 244;
+constexpr std::size_t longest_name = 255;
+
+struct DeviceWord {
+    std::string_view word;
+    std::string_view dos_device;  // empty: the runtime has no such device
+};
+// Device words name a device instead of a disk file, whatever follows them.
+constexpr std::array<DeviceWord, 11> device_words{{
+    {"NULL:", "NUL"},
+    {"KYBD:", "CON"},
+    {"SCRN:", "CON"},
+    {"CONS:", "CON"},
+    {"LPT1:", "LPT1"},
+    {"LPT2:", "LPT2"},
+    {"LPT3:", "LPT3"},
+    {"COM1:", ""},
+    {"COM2:", ""},
+    {"COM3:", ""},
+    {"COM4:", ""},
+}};
+
+}  // namespace
+
+std::string prepare_file_name(const TextValue& name) {
+    std::string prepared(name.bytes().substr(0, longest_name));
+    for (char& c : prepared) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    }
+    if (prepared.empty() || prepared.find_first_of("*?") != std::string::npos) {
+        throw RunError{bad_file_name};
+    }
+    prepared = prepared.substr(0, prepared.find('\0'));
+    for (const auto& device : device_words) {
+        if (prepared.starts_with(device.word)) {
+            if (device.dos_device.empty()) throw RunError{communication_port};
+            return std::string(device.dos_device);
+        }
+    }
+    return prepared;
+}
+
+std::uint8_t FileTable::system_number() const {
+    return failure_number(dos_.last_error(), dos_.version_major());
+}
+
+void FileTable::fail_system() const {
+    throw RunError{system_number()};
+}
+
+bool FileTable::is_open(FileNumber number) const {
+    return std::any_of(table_.begin(), table_.end(),
+                       [&](const OpenFile& file) { return file.number == number; });
+}
+
+FileTable::OpenFile& FileTable::open_file(FileNumber number) {
+    const auto found = std::find_if(table_.begin(), table_.end(),
+                                    [&](const OpenFile& file) { return file.number == number; });
+    if (found == table_.end()) throw RunError{not_open};
+    return *found;
+}
+
+void FileTable::check_free(FileNumber number) const {
+    if (is_open(number)) throw RunError{already_open};
+}
+
+platform::Handle FileTable::open_with_fallback(const std::string& name, platform::Access& access) {
+    // Read and write first, then write only, then read only; a file that does not exist is
+    // created, open for reading and writing.
+    static constexpr std::array<platform::Access, 3> tries{
+        platform::Access::read_write, platform::Access::write_only, platform::Access::read_only};
+    for (const auto attempt : tries) {
+        if (const auto handle = dos_.open(name, attempt)) {
+            access = attempt;
+            return *handle;
+        }
+        const std::uint8_t number = system_number();
+        if (number == file_not_found) {
+            const auto created = dos_.create(name);
+            if (!created) fail_system();
+            access = platform::Access::read_write;
+            return *created;
+        }
+        if (attempt == platform::Access::read_only) throw RunError{number};
+    }
+    fail_system();
+}
+
+void FileTable::note_device_and_rewind(OpenFile& file) {
+    const auto device = dos_.is_character_device(file.handle);
+    if (!device) fail_system();
+    file.device = *device;
+    if (!dos_.seek(file.handle, 0, platform::Origin::start)) fail_system();
+}
+
+void FileTable::open_record_file(const TextValue& name, FileNumber number,
+                                 std::int16_t record_length) {
+    const std::string prepared = prepare_file_name(name);
+    if (record_length < 1) throw RunError{bad_record_length};
+    check_free(number);
+    platform::Access access{};
+    const platform::Handle handle = open_with_fallback(prepared, access);
+    table_.insert(table_.begin(),
+                  OpenFile{number, handle, Kind::record, false, record_length, access});
+    try {
+        note_device_and_rewind(table_.front());
+    } catch (const RunError&) {
+        table_.erase(table_.begin());
+        dos_.close(handle);
+        throw;
+    }
+}
+
+void FileTable::open_listing_file(const TextValue& name, FileNumber number) {
+    const std::string prepared = prepare_file_name(name);
+    check_free(number);
+    auto handle = dos_.open(prepared, platform::Access::write_only);
+    if (!handle) {
+        if (system_number() != file_not_found) fail_system();
+        handle = dos_.create(prepared);
+        if (!handle) fail_system();
+    }
+    table_.insert(table_.begin(),
+                  OpenFile{number, *handle, Kind::listing, false, 0, platform::Access::write_only});
+    try {
+        note_device_and_rewind(table_.front());
+        // An existing listing loses its old content before the first line.
+        if (!dos_.write(*handle, {})) fail_system();
+    } catch (const RunError&) {
+        table_.erase(table_.begin());
+        dos_.close(*handle);
+        throw;
+    }
+}
+
+std::int32_t FileTable::file_length(FileNumber number) {
+    const OpenFile& file = open_file(number);
+    if (file.device) return 0;
+    const auto here = dos_.seek(file.handle, 0, platform::Origin::current);
+    if (!here) fail_system();
+    const auto end = dos_.seek(file.handle, 0, platform::Origin::end);
+    if (!end) fail_system();
+    if (!dos_.seek(file.handle, static_cast<std::int32_t>(*here), platform::Origin::start)) {
+        fail_system();
+    }
+    return static_cast<std::int32_t>(*end);
+}
+
+std::int16_t FileTable::count_records(std::int32_t length, std::int16_t record_length) {
+    if (record_length == 0) throw RunError{zero_record_length};
+    const std::int32_t count = length / record_length;
+    if (count < -32768 || count > 32767) throw RunError{count_out_of_range};
+    return static_cast<std::int16_t>(count);
+}
+
+std::int16_t FileTable::record_count(FileNumber number, std::int16_t record_length) {
+    return count_records(file_length(number), record_length);
+}
+
+void FileTable::read_record(FileNumber number, std::int32_t record, std::span<std::uint8_t> area) {
+    const OpenFile& file = open_file(number);
+    if (file.kind != Kind::record || file.device) throw RunError{not_a_record_file};
+    const auto n = static_cast<std::uint32_t>(record);
+    const auto length = static_cast<std::uint64_t>(file.record_length);
+    if (n == 0 || static_cast<std::uint64_t>(n) * length > 0xFFFFFFFFu) {
+        throw RunError{bad_record_number};
+    }
+    const auto position = static_cast<std::uint32_t>((n - 1) * length);
+    if (!dos_.seek(file.handle, static_cast<std::int32_t>(position), platform::Origin::start)) {
+        fail_system();
+    }
+    if (area.size() > static_cast<std::size_t>(file.record_length)) throw RunError{area_too_large};
+    const auto got = dos_.read(file.handle, area);
+    if (!got) fail_system();
+    std::fill(area.begin() + static_cast<std::ptrdiff_t>(*got), area.end(), std::uint8_t{0});
+}
+
+void FileTable::write_bytes(FileNumber number, std::span<const std::uint8_t> bytes) {
+    const OpenFile& file = open_file(number);
+    if (bytes.empty()) return;
+    const auto stored = dos_.write(file.handle, bytes);
+    if (!stored) fail_system();
+    if (*stored < bytes.size()) throw RunError{file.device ? device_write_short : disk_full};
+}
+
+void FileTable::write_text(FileNumber number, const TextValue& text) {
+    write_bytes(number, std::span(reinterpret_cast<const std::uint8_t*>(text.bytes().data()),
+                                  text.length()));
+}
+
+void FileTable::write_blanks(FileNumber number, int count) {
+    std::array<std::uint8_t, 255> blanks;
+    blanks.fill(' ');
+    write_bytes(number, std::span(blanks.data(), static_cast<std::size_t>(count & 0xFF)));
+}
+
+void FileTable::end_listing_line(FileNumber number) {
+    static constexpr std::array<std::uint8_t, 2> line_end{13, 10};
+    write_bytes(number, line_end);
+}
+
+void FileTable::close_file(FileNumber number) {
+    const auto found = std::find_if(table_.begin(), table_.end(),
+                                    [&](const OpenFile& file) { return file.number == number; });
+    if (found == table_.end()) return;
+    const OpenFile file = *found;
+    table_.erase(found);  // the number is free whatever follows
+    std::optional<std::uint8_t> failure;
+    if (file.kind == Kind::listing && !dos_.write(file.handle, {})) failure = system_number();
+    if (!dos_.close(file.handle)) failure = system_number();
+    if (failure) throw RunError{*failure};
+}
+
+void FileTable::close_all_files() {
+    while (!table_.empty()) close_file(table_.front().number);
+}
+
+void FileTable::close_all_silently() noexcept {
+    while (!table_.empty()) {
+        try {
+            close_file(table_.front().number);
+        } catch (const RunError&) {
+            // Failures of the final closing are never reported.
+        }
+    }
+}
+
+}  // namespace topic_export

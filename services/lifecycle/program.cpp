@@ -1,0 +1,89 @@
+#include "services/lifecycle/program.hpp"
+
+#include <new>
+
+#include "platform/break_request.hpp"
+
+namespace topic_export {
+namespace {
+
+constexpr std::uint8_t dos_major_required = 2;
+constexpr std::uint8_t no_memory = 7;
+constexpr std::string_view old_dos_refusal = "No DOS 2.0+";
+constexpr std::string_view too_big_refusal = "Program too big";
+// No text screen: the console cannot run, and nothing is shown on it.
+constexpr std::string_view no_text_screen = "Error 244\n";
+constexpr int exit_code = 0;
+
+}  // namespace
+
+void end_program(Runtime& runtime) {
+    runtime.at(Step::close_all_at_end);
+    runtime.files.close_all_files();
+}
+
+std::optional<std::string_view> refusal_of(const Deliverable& deliverable,
+                                           const platform::MachineProfile& machine) {
+    if (machine.dos_major < dos_major_required) return old_dos_refusal;
+    if (machine.memory_available < deliverable.memory_requirement) return too_big_refusal;
+    if (machine.processor < deliverable.processor_requirement) return deliverable.processor_refusal;
+    return std::nullopt;
+}
+
+std::string failure_report(const RunError& failure) {
+    std::string report = "Error " + std::to_string(failure.number);
+    if (failure.location != 0) report += " at pgm-ctr: " + std::to_string(failure.location);
+    return report;
+}
+
+void Program::raise_run_error(Console& console, const RunError& failure) {
+    console.end_line();
+    console.write_at_cursor(failure_report(failure));
+}
+
+void Program::finish_program(FileTable& files, platform::ConsoleDevice& device) {
+    files.close_all_silently();
+    device.restore();
+    machine_.remove_handlers();
+}
+
+int Program::run(const MainFlow& main_flow) {
+    const platform::MachineProfile machine = machine_.probe();
+    machine_.install_handlers();
+    if (const auto refusal = refusal_of(deliverable_, machine)) {
+        machine_.write_standard_output(*refusal);
+        machine_.remove_handlers();
+        return exit_code;
+    }
+
+    const auto device = machine_.open_console();
+    if (!device) {
+        machine_.write_standard_error(no_text_screen);
+        machine_.remove_handlers();
+        return exit_code;
+    }
+    Console console(device->screen(), device->keyboard());
+    console.hide_cursor();
+    platform::clear_break_request();  // a break before this point has no effect
+
+    FileTable files(machine_.files());
+    Runtime runtime{console, files, machine_.files()};
+    try {
+        try {
+            console.act_on_break();  // the program start step
+            main_flow(runtime);
+        } catch (const std::bad_alloc&) {
+            throw RunError{no_memory};
+        }
+    } catch (const RunError& failure) {
+        RunError located = failure;
+        if (located.location == 0) located.location = deliverable_.locations[runtime.step];
+        raise_run_error(console, located);
+    } catch (const BreakEnd&) {
+        // The break end shows nothing.
+    }
+    finish_program(files, *device);
+    return exit_code;
+}
+
+}  // namespace topic_export

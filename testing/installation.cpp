@@ -1,0 +1,64 @@
+#include "testing/installation.hpp"
+
+#include <sys/stat.h>
+
+#include "tools/installation_writer.hpp"
+
+namespace topic_export::testing {
+
+TestInstallation::TestInstallation() {
+    std::filesystem::create_directories(data());
+    std::filesystem::create_directories(start());
+    for (const auto& directory : {morq(), data(), start()}) chmod(directory.c_str(), 0777);
+}
+
+std::vector<std::string> TestInstallation::environment() const {
+    return {"TOPIC_EXPORT_DRIVE_C=" + root_.path().string()};
+}
+
+void TestInstallation::write_paths(const std::string& data_directory) {
+    tools::write_file(morq() / "syspaths.cfg", tools::paths_record(data_directory));
+}
+
+void TestInstallation::write_topics(const std::vector<std::pair<std::string, char>>& rows) {
+    std::string table;
+    for (const auto& [name, letter] : rows) table += tools::topic_row(name, letter);
+    tools::write_file(morq() / "database.cfg", table);
+}
+
+void TestInstallation::write_data(const std::string& topic, const std::vector<TestEntry>& entries) {
+    std::string bytes;
+    for (const auto& entry : entries)
+        bytes += tools::file_entry(entry.file_name, entry.description);
+    tools::write_file(data() / (topic + ".DAT"), bytes);
+}
+
+std::string TestInstallation::listing(const std::string& topic) const {
+    return read_file(start() / (topic + ".BBS"));
+}
+
+bool TestInstallation::has_listing(const std::string& topic) const {
+    return std::filesystem::exists(start() / (topic + ".BBS"));
+}
+
+std::vector<TestEntry> three_entries() {
+    return {
+        {"README.TXT", "Read this first"},
+        {std::string("PKZ204G.EXE\0", 12), "PKZIP archiver \x84\x94\x81"},
+        {"TELIX.ZIP", std::string("Terminal\0program", 16)},
+    };
+}
+
+std::string three_entry_listing() {
+    auto pad = [](std::string text, std::size_t width) {
+        text.resize(width, ' ');
+        return text;
+    };
+    std::string listing;
+    for (const auto& entry : three_entries()) {
+        listing += pad(entry.file_name, 12) + "    " + pad(entry.description, 64) + "\r\n";
+    }
+    return listing;
+}
+
+}  // namespace topic_export::testing

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/temporary_directory.hpp"
+
+namespace topic_export::testing {
+
+struct TestEntry {
+    std::string file_name;
+    std::string description;
+};
+
+// A MORQ installation written for one test: drive C: stands for a temporary directory that
+// holds MORQ (syspaths.cfg, database.cfg), MORQ\DATA (the .DAT files) and START, the directory
+// the program starts in, where the listings go.
+class TestInstallation {
+  public:
+    TestInstallation();
+
+    std::filesystem::path morq() const { return root_ / "MORQ"; }
+    std::filesystem::path data() const { return root_ / "MORQ" / "DATA"; }
+    std::filesystem::path start() const { return root_ / "START"; }
+    std::filesystem::path root() const { return root_.path(); }
+    // The drive setting that makes C: this installation's directory.
+    std::vector<std::string> environment() const;
+
+    void write_paths(const std::string& data_directory = "C:\\MORQ\\DATA");
+    void write_topics(const std::vector<std::pair<std::string, char>>& rows);
+    void write_data(const std::string& topic, const std::vector<TestEntry>& entries);
+    std::string listing(const std::string& topic) const;
+    bool has_listing(const std::string& topic) const;
+
+  private:
+    TemporaryDirectory root_;
+};
+
+// The three entries whose export the tests check byte for byte.
+std::vector<TestEntry> three_entries();
+// Their listing: 246 bytes.
+std::string three_entry_listing();
+
+}  // namespace topic_export::testing

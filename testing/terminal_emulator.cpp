@@ -1,0 +1,263 @@
+#include "testing/terminal_emulator.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace topic_export::testing {
+namespace {
+
+std::string utf8_of(std::uint32_t code) {
+    std::string out;
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+    return out;
+}
+
+int colour_index(const VTermColor& colour, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
+        return -1;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+    return -2;  // a direct colour: the program never sets one
+}
+
+[[noreturn]] void start_child(const TerminalEmulator::Options& options) {
+    if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
+        _exit(120);
+    for (const auto& setting : options.environment) putenv(strdup(setting.c_str()));
+    if (options.file_size_limit) {
+        const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.standard_input_null) {
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+    }
+    if (options.user) {
+        if (setgid(*options.user) != 0 || setuid(*options.user) != 0) _exit(121);
+    }
+    execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+}  // namespace
+
+bool same_settings(const termios& first, const termios& second) {
+    return first.c_iflag == second.c_iflag && first.c_oflag == second.c_oflag &&
+           first.c_cflag == second.c_cflag && first.c_lflag == second.c_lflag &&
+           std::memcmp(first.c_cc, second.c_cc, sizeof first.c_cc) == 0 &&
+           cfgetispeed(&first) == cfgetispeed(&second) &&
+           cfgetospeed(&first) == cfgetospeed(&second);
+}
+
+TerminalEmulator::TerminalEmulator(Options options)
+    : width_(options.width), height_(options.height), answer_queries_(options.answer_queries) {
+    vterm_ = vterm_new(height_, width_);
+    vterm_set_utf8(vterm_, 1);
+    vterm_output_set_callback(vterm_, &TerminalEmulator::on_output, this);
+    screen_ = vterm_obtain_screen(vterm_);
+    static const VTermScreenCallbacks callbacks = [] {
+        VTermScreenCallbacks set{};
+        set.settermprop = [](VTermProp property, VTermValue* value, void* self) {
+            return TerminalEmulator::on_property(property, value, self);
+        };
+        return set;
+    }();
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_reset(screen_, 1);
+    feed(options.earlier_output);
+
+    termios settings{};
+    cfmakeraw(&settings);
+    settings.c_iflag = ICRNL | IXON | IUTF8;
+    settings.c_oflag = OPOST | ONLCR;
+    settings.c_cflag = CS8 | CREAD | B38400;
+    settings.c_lflag =
+        ISIG | ICANON | IEXTEN | ECHOE | ECHOK | ECHOCTL | ECHOKE | (options.echo ? ECHO : 0);
+    const cc_t defaults[] = {3, 28, 127, 21, 4, 0, 1, 0, 17, 19, 26, 0, 18, 15, 23, 22};
+    std::memcpy(settings.c_cc, defaults, sizeof defaults);
+    cfsetispeed(&settings, B38400);
+    cfsetospeed(&settings, B38400);
+    winsize size{static_cast<unsigned short>(height_), static_cast<unsigned short>(width_), 0, 0};
+
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, &settings, &size) != 0) {
+        throw std::runtime_error("openpty failed");
+    }
+    tcgetattr(master_, &settings_before_);
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        close(master_);
+        if (login_tty(slave) != 0) _exit(122);
+        start_child(options);
+    }
+    close(slave);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (!options.typed_ahead.empty()) type(options.typed_ahead);
+}
+
+TerminalEmulator::~TerminalEmulator() {
+    if (!status_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    vterm_free(vterm_);
+}
+
+int TerminalEmulator::on_output(const char* bytes, std::size_t length, void* self) {
+    auto* emulator = static_cast<TerminalEmulator*>(self);
+    if (emulator->answer_queries_) emulator->type(std::string_view(bytes, length));
+    return 0;
+}
+
+int TerminalEmulator::on_property(int property, void* value, void* self) {
+    if (property == VTERM_PROP_CURSORVISIBLE) {
+        static_cast<TerminalEmulator*>(self)->cursor_visible_ =
+            static_cast<VTermValue*>(value)->boolean;
+    }
+    return 1;
+}
+
+void TerminalEmulator::feed(std::string_view bytes) {
+    if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
+void TerminalEmulator::type(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(master_, bytes.data(), bytes.size());
+        if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
+            std::this_thread::sleep_for(1ms);
+            continue;
+        }
+        if (written <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void TerminalEmulator::send_signal(int signal) {
+    kill(pid_, signal);
+}
+
+bool TerminalEmulator::read_some(std::chrono::milliseconds wait) {
+    pollfd waiting{master_, POLLIN, 0};
+    if (poll(&waiting, 1, static_cast<int>(wait.count())) <= 0) return false;
+    char chunk[4096];
+    const ssize_t got = read(master_, chunk, sizeof chunk);
+    if (got <= 0) return false;
+    output_.append(chunk, static_cast<std::size_t>(got));
+    feed(std::string_view(chunk, static_cast<std::size_t>(got)));
+    return true;
+}
+
+bool TerminalEmulator::pump_until(const std::function<bool()>& done,
+                                  std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (!read_some(10ms) && status_) return done();
+        if (!status_) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                status_ = status;
+                while (read_some(20ms)) {
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void TerminalEmulator::pump_for(std::chrono::milliseconds duration) {
+    pump_until([] { return false; }, duration);
+}
+
+bool TerminalEmulator::wait_for_text(int row, std::string_view text,
+                                     std::chrono::milliseconds limit) {
+    return pump_until([&] { return row_text(row).find(text) != std::string::npos; }, limit);
+}
+
+bool TerminalEmulator::wait_for_screen_text(std::string_view text,
+                                            std::chrono::milliseconds limit) {
+    return pump_until([&] { return screen_text().find(text) != std::string::npos; }, limit);
+}
+
+std::optional<int> TerminalEmulator::wait_for_exit(std::chrono::milliseconds limit) {
+    pump_until([&] { return status_.has_value(); }, limit);
+    if (!status_) return std::nullopt;
+    if (WIFEXITED(*status_)) return WEXITSTATUS(*status_);
+    return 128 + WTERMSIG(*status_);
+}
+
+TerminalEmulator::Cell TerminalEmulator::cell(int column, int row) const {
+    VTermScreenCell found{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &found);
+    Cell result;
+    result.glyph = found.chars[0] == 0 ? " " : utf8_of(found.chars[0]);
+    result.foreground = colour_index(found.fg, true);
+    result.background = colour_index(found.bg, false);
+    return result;
+}
+
+std::string TerminalEmulator::row_text(int row) const {
+    std::string text;
+    std::size_t kept = 0;
+    for (int column = 1; column <= width_; ++column) {
+        const Cell found = cell(column, row);
+        text += found.glyph;
+        if (found.glyph != " ") kept = text.size();
+    }
+    text.resize(kept);
+    return text;
+}
+
+std::string TerminalEmulator::screen_text() const {
+    std::string text;
+    for (int row = 1; row <= height_; ++row) text += row_text(row) + "\n";
+    return text;
+}
+
+int TerminalEmulator::cursor_column() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return position.col + 1;
+}
+
+int TerminalEmulator::cursor_row() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return position.row + 1;
+}
+
+termios TerminalEmulator::settings_now() const {
+    termios now{};
+    tcgetattr(master_, &now);
+    return now;
+}
+
+}  // namespace topic_export::testing

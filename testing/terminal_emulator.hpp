@@ -1,0 +1,98 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace topic_export::testing {
+
+using namespace std::chrono_literals;
+
+// A program run on a pseudo-terminal inside libvterm, a real terminal emulator: what the
+// program writes is emulated into cells, and the emulator's answers (the cursor position
+// report) go back to the program as a terminal's would.
+class TerminalEmulator {
+  public:
+    struct Options {
+        std::string program;
+        std::string working_directory;
+        std::vector<std::string> environment;  // NAME=value, added to this process's
+        int width = 80;
+        int height = 25;
+        // Shown before the program starts: earlier content of the screen.
+        std::string earlier_output;
+        // Typed before the program starts.
+        std::string typed_ahead;
+        bool echo = true;  // the terminal's settings before the program
+        bool standard_input_null = false;
+        std::optional<rlim_t> file_size_limit;
+        std::optional<uid_t> user;   // run as this unprivileged user
+        bool answer_queries = true;  // a terminal that never answers when false
+    };
+
+    struct Cell {
+        std::string glyph;    // UTF-8; a blank for an empty cell
+        int foreground = -1;  // palette index; -1 for the terminal's default
+        int background = -1;
+    };
+
+    explicit TerminalEmulator(Options options);
+    ~TerminalEmulator();
+    TerminalEmulator(const TerminalEmulator&) = delete;
+    TerminalEmulator& operator=(const TerminalEmulator&) = delete;
+
+    void type(std::string_view bytes);
+    void send_signal(int signal);
+    // Reads what the program writes for a while, or until `done` holds.
+    bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s);
+    void pump_for(std::chrono::milliseconds duration);
+    bool wait_for_text(int row, std::string_view text, std::chrono::milliseconds limit = 5s);
+    bool wait_for_screen_text(std::string_view text, std::chrono::milliseconds limit = 5s);
+    // The exit status once the program has ended.
+    std::optional<int> wait_for_exit(std::chrono::milliseconds limit = 10s);
+
+    Cell cell(int column, int row) const;
+    std::string row_text(int row) const;  // UTF-8, blanks at the end dropped
+    std::string screen_text() const;      // every row, each ended by \n
+    int cursor_column() const;
+    int cursor_row() const;
+    bool cursor_visible() const { return cursor_visible_; }
+    const termios& settings_before() const { return settings_before_; }
+    termios settings_now() const;
+    pid_t pid() const { return pid_; }
+    std::string output() const { return output_; }  // every byte the program wrote
+
+    void set_answering(bool answer) { answer_queries_ = answer; }
+
+  private:
+    static int on_output(const char* bytes, std::size_t length, void* self);
+    static int on_property(int property, void* value, void* self);
+    void feed(std::string_view bytes);
+    bool read_some(std::chrono::milliseconds wait);
+
+    int master_ = -1;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    VTerm* vterm_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    int width_;
+    int height_;
+    bool cursor_visible_ = true;
+    bool answer_queries_ = true;
+    termios settings_before_{};
+    std::string output_;
+};
+
+bool same_settings(const termios& first, const termios& second);
+
+}  // namespace topic_export::testing
