@@ -53,6 +53,7 @@ class ScriptedKeyboard final : public Keyboard {
     static ScriptedKeyboard typing(std::string_view bytes);
 
     std::optional<Key> wait_key() override;
+    void notice_typing() override {}
     void discard_typed_ahead() override { keys_.clear(); }
     std::size_t keys_left() const { return keys_.size(); }
 

@@ -41,6 +41,9 @@ class Keyboard {
     virtual ~Keyboard() = default;
     // Waits as long as it takes; gives nothing when a break request ends the wait.
     virtual std::optional<Key> wait_key() = 0;
+    // Takes in what was typed meanwhile without waiting, so that the break key is noticed
+    // while the program is busy.
+    virtual void notice_typing() = 0;
     virtual void discard_typed_ahead() = 0;
 };
 

@@ -140,6 +140,9 @@ void Terminal::ask_start_state() {
     } else {
         typed = received;
     }
+    // Keys typed before the start went through the terminal's own line handling, which made
+    // Enter a line feed; they are Enter for the first question all the same.
+    if (saved_.c_iflag & ICRNL) std::replace(typed.begin(), typed.end(), '\n', '\r');
     if (std::regex_search(typed, found, visibility_answer)) {
         // 1 and 3 mean set (visible), 2 and 4 reset; 0 is a terminal that does not know.
         const char state = found[1].str()[0];
@@ -215,15 +218,28 @@ std::optional<Key> Terminal::wait_key() {
             decoder_.expire(keys_);
             continue;
         }
-        if (waiting[0].revents == 0) continue;
-        char chunk[256];
-        const ssize_t got = ::read(fd_, chunk, sizeof chunk);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got <= 0) {
-            request_break();  // the terminal hung up: nobody can answer any more
-            continue;
-        }
-        take_input(std::string(chunk, static_cast<std::size_t>(got)));
+        if (waiting[0].revents != 0) read_input();
+    }
+}
+
+bool Terminal::read_input() {
+    char chunk[256];
+    const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (got <= 0) {
+        request_break();  // the terminal hung up: nobody can answer any more
+        return false;
+    }
+    take_input(std::string(chunk, static_cast<std::size_t>(got)));
+    return true;
+}
+
+void Terminal::notice_typing() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - typing_checked_ < typing_check_interval) return;
+    typing_checked_ = now;
+    pollfd waiting{fd_, POLLIN, 0};
+    while (poll(&waiting, 1, 0) > 0 && read_input()) {
     }
 }
 

@@ -40,12 +40,17 @@ class Terminal final : public Screen, public Keyboard {
     void flush() override;
 
     std::optional<Key> wait_key() override;
+    void notice_typing() override;
     void discard_typed_ahead() override;
+
+    // How often a busy program looks at the keyboard for the break key.
+    static constexpr std::chrono::milliseconds typing_check_interval{5};
 
   private:
     Terminal(int fd, const termios& saved);
     void ask_start_state();
     void take_input(const std::string& bytes);
+    bool read_input();
     void set_pen(std::uint8_t attribute);
     void place(CellPosition cell);
 
@@ -64,6 +69,7 @@ class Terminal final : public Screen, public Keyboard {
 
     KeyDecoder decoder_;
     std::deque<Key> keys_;
+    std::chrono::steady_clock::time_point typing_checked_;
 };
 
 // Gives the terminal its settings back from a signal handler (async-signal-safe).

@@ -130,10 +130,9 @@ TerminalEmulator::~TerminalEmulator() {
     vterm_free(vterm_);
 }
 
-int TerminalEmulator::on_output(const char* bytes, std::size_t length, void* self) {
+void TerminalEmulator::on_output(const char* bytes, std::size_t length, void* self) {
     auto* emulator = static_cast<TerminalEmulator*>(self);
     if (emulator->answer_queries_) emulator->type(std::string_view(bytes, length));
-    return 0;
 }
 
 int TerminalEmulator::on_property(int property, void* value, void* self) {

@@ -75,7 +75,7 @@ class TerminalEmulator {
     void set_answering(bool answer) { answer_queries_ = answer; }
 
   private:
-    static int on_output(const char* bytes, std::size_t length, void* self);
+    static void on_output(const char* bytes, std::size_t length, void* self);
     static int on_property(int property, void* value, void* self);
     void feed(std::string_view bytes);
     bool read_some(std::chrono::milliseconds wait);

@@ -87,6 +87,7 @@ void Console::apply_fit_rule(std::size_t length) {
 }
 
 void Console::act_on_break() {
+    keyboard_.notice_typing();
     if (!platform::break_requested()) return;
     keyboard_.discard_typed_ahead();
     platform::clear_break_request();

@@ -1,0 +1,151 @@
+// The dialogue of the built program in a real terminal emulator.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "testing/session.hpp"
+
+namespace topic_export::testing {
+namespace {
+
+TerminalEmulator::Options plain_options() {
+    TerminalEmulator::Options options;
+    options.program = TOPIC_EXPORT_BINARY;
+    options.working_directory = "/";
+    return options;
+}
+
+TEST(Dialogue, BothQuestionsWithAnEmptyRowBetween) {
+    TerminalEmulator terminal(plain_options());
+    ASSERT_TRUE(terminal.wait_for_text(1, first_question));
+    EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory?");
+    EXPECT_TRUE(terminal.pump_until([&] { return terminal.cursor_visible(); }, 1s));
+    EXPECT_EQ(terminal.cursor_column(), 25);
+    const auto prompt_cell = terminal.cell(1, 1);
+    EXPECT_EQ(prompt_cell.foreground, 7);
+    EXPECT_EQ(prompt_cell.background, 0);
+
+    terminal.type("abc");
+    ASSERT_TRUE(terminal.wait_for_text(1, "? abc"));
+    EXPECT_EQ(terminal.cell(25, 1).glyph, "a");
+    EXPECT_EQ(terminal.cursor_column(), 28);
+    terminal.type("\r");
+    ASSERT_TRUE(terminal.wait_for_text(3, second_question));
+    EXPECT_EQ(terminal.row_text(2), "");
+    EXPECT_EQ(terminal.row_text(3), "Select Database Topic letter (i.e. F for Files)?");
+    EXPECT_EQ(terminal.cursor_column(), 50);
+    EXPECT_EQ(terminal.cursor_row(), 3);
+
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+TEST(Dialogue, TheQuitKeyEndsAtOnceAndGivesTheTerminalBack) {
+    TerminalEmulator terminal(plain_options());
+    ASSERT_TRUE(terminal.wait_for_text(1, first_question));
+    terminal.type("C:\\PARTLY");
+    ASSERT_TRUE(terminal.wait_for_text(1, "PARTLY"));
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+    EXPECT_TRUE(terminal.cursor_visible());
+    EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? C:\\PARTLY");
+    EXPECT_EQ(terminal.row_text(2), "");
+}
+
+TEST(Dialogue, KeysTypedBeforeTheStartAnswerTheFirstQuestion) {
+    TerminalEmulator::Options options = plain_options();
+    options.echo = false;
+    options.typed_ahead = "EARLY\r";
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_text(3, second_question));
+    EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? EARLY");
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+TEST(Dialogue, APromptFillingTheBottomRowScrollsOnlyAtTheNextWrite) {
+    TerminalEmulator::Options options = plain_options();
+    options.earlier_output = "earlier content\x1b[25;57H";
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_text(25, first_question));
+    terminal.pump_for(100ms);
+    EXPECT_EQ(terminal.row_text(1), "earlier content");
+    EXPECT_EQ(terminal.row_text(25), std::string(56, ' ') + "Path to MORQ Directory?");
+    terminal.type("x");
+    ASSERT_TRUE(terminal.wait_for_text(25, "x"));
+    EXPECT_EQ(terminal.row_text(25), "x");
+    EXPECT_EQ(terminal.row_text(24), std::string(56, ' ') + "Path to MORQ Directory?");
+    EXPECT_EQ(terminal.row_text(1), "");
+    EXPECT_EQ(terminal.cell(1, 25).background, 0);
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+TEST(Dialogue, EarlierContentStaysAndTheDialogueStartsAtTheCursor) {
+    TerminalEmulator::Options options = plain_options();
+    options.earlier_output = "$ topic-export\r\n";
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_text(2, first_question));
+    EXPECT_EQ(terminal.row_text(1), "$ topic-export");
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+TEST(Dialogue, ATerminalThatNeverAnswersStartsOnTheBottomRow) {
+    TerminalEmulator::Options options = plain_options();
+    options.answer_queries = false;
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_text(25, first_question));
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_TRUE(terminal.cursor_visible());
+}
+
+TEST(Dialogue, SpecialKeysAddANulAndEditingKeysErase) {
+    TerminalEmulator terminal(plain_options());
+    ASSERT_TRUE(terminal.wait_for_text(1, first_question));
+    terminal.type("ab\x1bOPc\x7f\x1b[Dz\x1b[A");
+    terminal.pump_for(300ms);
+    // a, b, the F1 key's NUL, c erased, the NUL erased by Left, z, then Up's NUL.
+    EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? abz");
+    EXPECT_EQ(terminal.cursor_column(), 29);
+    terminal.type("\x1b");  // Esc alone, after the delay: the reply is gone
+    terminal.pump_for(300ms);
+    EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory?");
+    EXPECT_EQ(terminal.cursor_column(), 25);
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+TEST(Dialogue, ATypedUmlautEchoesAndSelectsTheUpperCaseTopic) {
+    TestInstallation installation;
+    installation.write_paths();
+    installation.write_topics({{"UMLAUT", '\x8E'}, {"PLAIN", '\x84'}});
+    installation.write_data("UMLAUT", {{"A.TXT", "x"}});
+    TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    terminal.type("C:\\MORQ\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+    terminal.type("ä");
+    ASSERT_TRUE(terminal.wait_for_text(3, "? ä"));
+    terminal.type("\r");
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_EQ(terminal.row_text(4), "UMLAUT   opened for input");
+    EXPECT_TRUE(installation.has_listing("UMLAUT"));
+    EXPECT_FALSE(installation.has_listing("PLAIN"));
+}
+
+TEST(Dialogue, RedirectedStandardStreamsChangeNothing) {
+    TerminalEmulator::Options options = plain_options();
+    options.standard_input_null = true;
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_text(1, first_question));
+    terminal.type("still typed");
+    ASSERT_TRUE(terminal.wait_for_text(1, "still typed"));
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
+}  // namespace
+}  // namespace topic_export::testing

@@ -1,0 +1,96 @@
+// How the built program ends, in a real terminal emulator and without one.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "testing/session.hpp"
+
+namespace topic_export::testing {
+namespace {
+
+TEST(Ending, AMissingInstallationDirectoryIsReportedAt363) {
+    for (const char* binary : {TOPIC_EXPORT_BINARY, TOPIC_EXPORT_386_BINARY}) {
+        TestInstallation installation;
+        TerminalEmulator terminal(options_for(binary, installation));
+        ASSERT_EQ(answer_both(terminal, "C:\\NOWHERE", "F"), 0) << binary;
+        EXPECT_EQ(terminal.row_text(4), "") << binary;
+        EXPECT_EQ(terminal.row_text(5), "Error 76 at pgm-ctr: 363") << binary;
+        EXPECT_EQ(terminal.cursor_row(), 5);
+        EXPECT_EQ(terminal.cursor_column(), 25);
+        EXPECT_TRUE(terminal.cursor_visible());
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+        EXPECT_EQ(terminal.cell(1, 5).foreground, 7);
+    }
+}
+
+TEST(Ending, TheNormalEndShowsNothingAndGivesTheTerminalBack) {
+    TestInstallation installation;
+    installation.write_paths();
+    installation.write_topics({});
+    TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
+    ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
+    EXPECT_EQ(terminal.row_text(4), "");
+    EXPECT_EQ(terminal.cursor_row(), 4);
+    EXPECT_TRUE(terminal.cursor_visible());
+    EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+}
+
+TEST(Ending, SignalsFromOutsideEndTheProgramAsTheBreakKeyDoes) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        TerminalEmulator::Options options;
+        options.program = TOPIC_EXPORT_BINARY;
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        terminal.type("abc");
+        ASSERT_TRUE(terminal.wait_for_text(1, "abc"));
+        terminal.send_signal(signal);
+        EXPECT_EQ(terminal.wait_for_exit(), 0) << signal;
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now())) << signal;
+        EXPECT_TRUE(terminal.cursor_visible()) << signal;
+        EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? abc") << signal;
+    }
+}
+
+TEST(Ending, ACursorHiddenBeforeTheStartStaysHidden) {
+    TerminalEmulator::Options options;
+    options.program = TOPIC_EXPORT_BINARY;
+    options.earlier_output = "\x1b[?25l";
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    EXPECT_TRUE(terminal.cursor_visible());  // while a reply is typed
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_FALSE(terminal.cursor_visible());
+}
+
+TEST(Ending, WithoutATerminalTheProgramReports244OnStandardError) {
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();  // no controlling terminal
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(errors[1], STDERR_FILENO);
+        execl(TOPIC_EXPORT_BINARY, TOPIC_EXPORT_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(errors[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t got; (got = read(errors[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, static_cast<std::size_t>(got));
+    close(errors[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(said, "Error 244\n");
+}
+
+}  // namespace
+}  // namespace topic_export::testing

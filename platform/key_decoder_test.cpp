@@ -1,0 +1,81 @@
+#include "platform/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+namespace topic_export::platform {
+namespace {
+
+struct Decoded {
+    std::deque<Key> keys;
+    int breaks = 0;
+};
+
+Decoded decode(std::string_view bytes, bool expire_at_end = true) {
+    KeyDecoder decoder(std::uint8_t{0x1C});
+    Decoded decoded;
+    for (char c : bytes) {
+        if (decoder.push(static_cast<std::uint8_t>(c), decoded.keys)) ++decoded.breaks;
+    }
+    if (expire_at_end) decoder.expire(decoded.keys);
+    return decoded;
+}
+
+constexpr Key none{0, false};
+constexpr Key left{0, true};
+Key byte(std::uint8_t value) {
+    return Key{value, false};
+}
+
+TEST(KeyDecoder, TurnsTerminalBytesIntoPcKeys) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::deque<Key> keys;
+    };
+    const std::vector<Case> cases{
+        {"enter", "\r", {byte(13)}},
+        {"backspace as DEL and BS", "\x7f\x08", {byte(8), byte(8)}},
+        {"esc alone", "\x1b", {byte(27)}},
+        {"left arrow", "\x1b[D\x1bOD", {left, left}},
+        {"other arrows", "\x1b[A\x1b[B\x1b[C\x1bOA", {none, none, none, none}},
+        {"ctrl+left is no backspace", "\x1b[1;5D", {none}},
+        {"function keys", "\x1bOP\x1b[15~\x1b[24~", {none, none, none}},
+        {"home end insert delete pages",
+         "\x1b[H\x1b[F\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+         {none, none, none, none, none, none}},
+        {"alt with a key", "\x1bx", {none}},
+        {"utf-8 letter", "ä", {byte(0x84)}},
+        {"utf-8 without a pc form", "€x", {none, byte('x')}},
+        {"broken utf-8", "\xC3x", {none, byte('x')}},
+        {"stray continuation byte", "\x80", {none}},
+        {"control keys are characters", "\x03\t\n", {byte(3), byte(9), byte(10)}},
+        {"a sequence cut by a control byte", "\x1b[1\x03", {none, byte(3)}},
+    };
+    for (const auto& test : cases) {
+        const Decoded decoded = decode(test.bytes);
+        EXPECT_EQ(decoded.keys, test.keys) << test.what;
+        EXPECT_EQ(decoded.breaks, 0) << test.what;
+    }
+}
+
+TEST(KeyDecoder, TheQuitByteIsTheBreakKeyAndNeverAKey) {
+    const Decoded decoded = decode(
+        "a\x1c"
+        "b");
+    EXPECT_EQ(decoded.breaks, 1);
+    EXPECT_EQ(decoded.keys, (std::deque<Key>{byte('a'), byte('b')}));
+}
+
+TEST(KeyDecoder, AnEscapeWaitsForTheDelay) {
+    KeyDecoder decoder(std::nullopt);
+    std::deque<Key> keys;
+    decoder.push(0x1b, keys);
+    EXPECT_TRUE(decoder.waiting());
+    EXPECT_TRUE(keys.empty());
+    decoder.expire(keys);
+    EXPECT_EQ(keys, (std::deque<Key>{byte(27)}));
+    EXPECT_FALSE(decoder.waiting());
+}
+
+}  // namespace
+}  // namespace topic_export::platform

@@ -1,0 +1,137 @@
+#include "services/lifecycle/program.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/host_files.hpp"
+#include "platform/memory_terminal.hpp"
+
+namespace topic_export {
+namespace {
+
+using platform::ProcessorClass;
+
+// A machine whose probe the test decides; it notes what the program does with it.
+class InjectedMachine final : public platform::Machine {
+  public:
+    explicit InjectedMachine(platform::MachineProfile profile) : profile_(profile), files_({}) {}
+
+    platform::MachineProfile probe() override { return profile_; }
+    void install_handlers() override { ++handlers_installed; }
+    void remove_handlers() override { ++handlers_removed; }
+    void write_standard_output(std::string_view bytes) override { standard_output += bytes; }
+    void write_standard_error(std::string_view bytes) override { standard_error += bytes; }
+    std::unique_ptr<platform::ConsoleDevice> open_console() override {
+        ++consoles_opened;
+        return nullptr;
+    }
+    platform::DosFiles& files() override { return files_; }
+
+    std::string standard_output;
+    std::string standard_error;
+    int handlers_installed = 0;
+    int handlers_removed = 0;
+    int consoles_opened = 0;
+
+  private:
+    platform::MachineProfile profile_;
+    platform::HostDosFiles files_;
+};
+
+platform::MachineProfile machine(std::uint8_t dos, std::uint64_t memory, ProcessorClass processor) {
+    platform::MachineProfile profile;
+    profile.dos_major = dos;
+    profile.memory_available = memory;
+    profile.processor = processor;
+    return profile;
+}
+
+TEST(StartUp, RefusesUnsuitableMachinesInTheOrderOfTheChecks) {
+    struct Case {
+        const Deliverable& deliverable;
+        platform::MachineProfile machine;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {topic_export_deliverable, machine(5, 640'000, ProcessorClass::i8086), "No 80286+"},
+        {topic_export_deliverable, machine(5, 640'000, ProcessorClass::i80286), ""},
+        {topic_export_386_deliverable, machine(5, 640'000, ProcessorClass::i80286), "No 80386+"},
+        {topic_export_386_deliverable, machine(3, 640'000, ProcessorClass::i80386), ""},
+        {topic_export_deliverable, machine(5, 83'503, ProcessorClass::i8086), "Program too big"},
+        {topic_export_deliverable, machine(5, 83'504, ProcessorClass::i80386), ""},
+        {topic_export_386_deliverable, machine(5, 83'487, ProcessorClass::i80386),
+         "Program too big"},
+        {topic_export_386_deliverable, machine(5, 83'488, ProcessorClass::i80386), ""},
+        {topic_export_deliverable, machine(1, 100, ProcessorClass::i8086), "No DOS 2.0+"},
+        {topic_export_386_deliverable, machine(1, 640'000, ProcessorClass::i80386), "No DOS 2.0+"},
+        {topic_export_deliverable, machine(2, 640'000, ProcessorClass::i80286), ""},
+    };
+    for (const auto& test : cases) {
+        InjectedMachine injected(test.machine);
+        bool main_flow_ran = false;
+        const int exit_code =
+            Program(test.deliverable, injected).run([&](Runtime&) { main_flow_ran = true; });
+        EXPECT_EQ(exit_code, 0);
+        EXPECT_EQ(injected.handlers_installed, 1);
+        EXPECT_EQ(injected.handlers_removed, 1);
+        EXPECT_FALSE(main_flow_ran);
+        if (test.message.empty()) {
+            // Accepted: the next step asks for the screen, which this machine lacks.
+            EXPECT_EQ(injected.standard_output, "");
+            EXPECT_EQ(injected.consoles_opened, 1);
+            EXPECT_EQ(injected.standard_error, "Error 244\n");
+        } else {
+            EXPECT_EQ(injected.standard_output, test.message) << test.deliverable.name;
+            EXPECT_EQ(injected.consoles_opened, 0) << "the terminal was touched";
+        }
+    }
+}
+
+TEST(Locations, BothDeliverablesHoldTheirNumbersInProgramOrder) {
+    struct Case {
+        Step step;
+        std::uint16_t topic_export;
+        std::uint16_t topic_export_386;
+    };
+    const std::vector<Case> table{
+        {Step::take_start_directory, 243, 243},
+        {Step::open_paths_file, 363, 363},
+        {Step::read_paths_record, 394, 394},
+        {Step::open_topic_table, 448, 448},
+        {Step::topic_table_length, 468, 468},
+        {Step::topic_table_range, 479, 479},
+        {Step::read_topic_row, 528, 528},
+        {Step::close_all_at_end, 584, 583},
+        {Step::open_data_file, 667, 666},
+        {Step::data_file_length, 716, 715},
+        {Step::data_file_range, 727, 726},
+        {Step::create_listing_file, 813, 812},
+        {Step::read_entry, 858, 857},
+        {Step::write_entry_name, 878, 877},
+        {Step::write_entry_separator, 885, 884},
+        {Step::write_entry_description, 899, 898},
+        {Step::end_entry_line, 903, 902},
+        {Step::close_data_file, 975, 973},
+        {Step::close_listing_file, 982, 980},
+    };
+    for (const auto& [step, first, second] : table) {
+        EXPECT_EQ(topic_export_deliverable.locations[step], first);
+        EXPECT_EQ(topic_export_386_deliverable.locations[step], second);
+    }
+    for (const Deliverable* deliverable :
+         {&topic_export_deliverable, &topic_export_386_deliverable}) {
+        for (std::size_t index = 1; index < step_count; ++index) {
+            EXPECT_LT(deliverable->locations[static_cast<Step>(index - 1)],
+                      deliverable->locations[static_cast<Step>(index)])
+                << deliverable->name << " step " << index;
+        }
+    }
+}
+
+TEST(FailureReport, NamesTheNumberAndTheLocation) {
+    EXPECT_EQ(failure_report(RunError{76, 363}), "Error 76 at pgm-ctr: 363");
+    EXPECT_EQ(failure_report(RunError{76, 363}).size(), 24u);
+    EXPECT_EQ(failure_report(RunError{7, 0}), "Error 7");
+}
+
+}  // namespace
+}  // namespace topic_export

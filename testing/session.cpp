@@ -1,0 +1,23 @@
+#include "testing/session.hpp"
+
+namespace topic_export::testing {
+
+TerminalEmulator::Options options_for(const std::string& program,
+                                      const TestInstallation& installation) {
+    TerminalEmulator::Options options;
+    options.program = program;
+    options.working_directory = installation.start().string();
+    options.environment = installation.environment();
+    return options;
+}
+
+std::optional<int> answer_both(TerminalEmulator& terminal, std::string_view installation_reply,
+                               std::string_view letter_reply) {
+    if (!terminal.wait_for_screen_text(first_question)) return std::nullopt;
+    terminal.type(std::string(installation_reply) + "\r");
+    if (!terminal.wait_for_screen_text(second_question)) return std::nullopt;
+    terminal.type(std::string(letter_reply) + "\r");
+    return terminal.wait_for_exit(60s);
+}
+
+}  // namespace topic_export::testing

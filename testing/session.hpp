@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "testing/installation.hpp"
+#include "testing/terminal_emulator.hpp"
+
+namespace topic_export::testing {
+
+// The questions as a row shows them (a row's text drops its trailing blanks).
+inline constexpr std::string_view first_question = "Path to MORQ Directory?";
+inline constexpr std::string_view second_question =
+    "Select Database Topic letter (i.e. F for Files)?";
+inline constexpr std::string_view quit_key = "\x1c";  // Ctrl+\, the terminal's quit key
+
+// A run of a deliverable in the emulator, started in the installation's START directory.
+TerminalEmulator::Options options_for(const std::string& program,
+                                      const TestInstallation& installation);
+
+// Answers both questions and waits for the program to end; gives its exit code.
+std::optional<int> answer_both(TerminalEmulator& terminal, std::string_view installation_reply,
+                               std::string_view letter_reply);
+
+}  // namespace topic_export::testing
