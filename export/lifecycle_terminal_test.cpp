@@ -60,7 +60,8 @@ TEST(Ending, ACursorHiddenBeforeTheStartStaysHidden) {
     options.earlier_output = "\x1b[?25l";
     TerminalEmulator terminal(options);
     ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-    EXPECT_TRUE(terminal.cursor_visible());  // while a reply is typed
+    // Visible while a reply is typed.
+    EXPECT_TRUE(terminal.pump_until([&] { return terminal.cursor_visible(); }, 1s));
     terminal.type(quit_key);
     EXPECT_EQ(terminal.wait_for_exit(), 0);
     EXPECT_FALSE(terminal.cursor_visible());

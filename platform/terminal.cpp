@@ -189,11 +189,15 @@ void Terminal::scroll_up(std::uint8_t attribute) {
 }
 
 void Terminal::show_cursor(bool visible) {
+    if (visible) place(wanted_cursor_);
     out_ += visible ? show_cursor_sequence : hide_cursor_sequence;
+    cursor_shown_ = visible;
 }
 
 void Terminal::flush() {
-    place(wanted_cursor_);
+    // A hidden cursor need not follow until something is written or it shows again.
+    if (cursor_shown_) place(wanted_cursor_);
+    if (out_.empty()) return;
     write_all(fd_, out_);
     out_.clear();
 }
@@ -253,6 +257,7 @@ void Terminal::discard_typed_ahead() {
 void Terminal::restore() {
     if (restored_) return;
     restored_ = true;
+    place(wanted_cursor_);  // the cursor stays where the last output left it
     show_cursor(visible_at_start_);
     out_ += default_colours;
     flush();

@@ -65,6 +65,7 @@ class Terminal final : public Screen, public Keyboard {
     std::string out_;
     std::optional<CellPosition> terminal_cursor_;  // unknown after a write into the last column
     CellPosition wanted_cursor_;
+    bool cursor_shown_ = true;
     std::optional<std::uint8_t> pen_;
 
     KeyDecoder decoder_;
