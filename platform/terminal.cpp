@@ -79,6 +79,10 @@ void restore_terminal_in_emergency() noexcept {
 std::unique_ptr<Terminal> Terminal::open() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
+    return open_on(fd);
+}
+
+std::unique_ptr<Terminal> Terminal::open_on(int fd) {
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) {
         ::close(fd);

@@ -24,6 +24,8 @@ class Terminal final : public Screen, public Keyboard {
 
     // Nothing when the process has no controlling terminal.
     static std::unique_ptr<Terminal> open();
+    // A terminal on a descriptor of its own, which it takes over (nothing when it is none).
+    static std::unique_ptr<Terminal> open_on(int fd);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;

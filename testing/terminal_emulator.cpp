@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -60,7 +61,11 @@ int colour_index(const VTermColor& colour, bool foreground) {
     if (options.user) {
         if (setgid(*options.user) != 0 || setuid(*options.user) != 0) _exit(121);
     }
-    execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
+    for (const auto& argument : options.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
     _exit(127);
 }
 
@@ -182,7 +187,7 @@ bool TerminalEmulator::pump_until(const std::function<bool()>& done,
         if (!read_some(10ms) && status_) return done();
         if (!status_) {
             int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            if (wait4(pid_, &status, WNOHANG, &usage_) == pid_) {
                 status_ = status;
                 while (read_some(20ms)) {
                 }

@@ -25,6 +25,7 @@ class TerminalEmulator {
   public:
     struct Options {
         std::string program;
+        std::vector<std::string> arguments;
         std::string working_directory;
         std::vector<std::string> environment;  // NAME=value, added to this process's
         int width = 80;
@@ -70,6 +71,8 @@ class TerminalEmulator {
     const termios& settings_before() const { return settings_before_; }
     termios settings_now() const;
     pid_t pid() const { return pid_; }
+    // What the ended program used: its CPU time and peak resident memory.
+    const rusage& usage() const { return usage_; }
     std::string output() const { return output_; }  // every byte the program wrote
 
     void set_answering(bool answer) { answer_queries_ = answer; }
@@ -83,6 +86,7 @@ class TerminalEmulator {
     int master_ = -1;
     pid_t pid_ = -1;
     std::optional<int> status_;
+    rusage usage_{};
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
     int width_;

@@ -60,11 +60,15 @@ void Console::write_bytes(std::string_view bytes) {
         }
     }
     follow_cursor();
+}
+
+void Console::show_now() {
     screen_.flush();
 }
 
 void Console::write_at_cursor(std::string_view bytes) {
     write_bytes(bytes);
+    show_now();
 }
 
 void Console::end_line() {
@@ -75,7 +79,6 @@ void Console::end_line() {
         scroll();
     }
     follow_cursor();
-    screen_.flush();
 }
 
 void Console::apply_fit_rule(std::size_t length) {
@@ -97,7 +100,8 @@ void Console::act_on_break() {
 void Console::print_text(const TextValue& text) {
     act_on_break();
     apply_fit_rule(text.length());
-    if (!text.empty()) write_bytes(text.bytes());
+    write_bytes(text.bytes());
+    show_now();
 }
 
 void Console::print_number(std::int16_t number) {
@@ -107,6 +111,7 @@ void Console::print_number(std::int16_t number) {
     shown += ' ';
     apply_fit_rule(shown.size());
     write_bytes(shown);
+    show_now();
 }
 
 void Console::next_zone() {
@@ -121,7 +126,7 @@ void Console::next_zone() {
 
 void Console::hide_cursor() {
     screen_.show_cursor(false);
-    screen_.flush();
+    show_now();
 }
 
 void Console::erase_last(std::string& reply) {
@@ -136,13 +141,13 @@ void Console::erase_last(std::string& reply) {
     }
     screen_.put(platform::CellPosition{cursor_.column, cursor_.row}, ' ', attribute);
     follow_cursor();
-    screen_.flush();
+    show_now();
 }
 
 TextValue Console::ask_text(const TextValue& prompt) {
     write_bytes(prompt.bytes());
     screen_.show_cursor(true);
-    screen_.flush();
+    show_now();
     std::string reply;
     for (;;) {
         act_on_break();
@@ -155,7 +160,7 @@ TextValue Console::ask_text(const TextValue& prompt) {
             while (!reply.empty()) erase_last(reply);
         } else if (reply.size() < reply_limit) {
             reply.push_back(static_cast<char>(key->byte));
-            write_bytes(std::string_view(&reply.back(), 1));
+            write_at_cursor(std::string_view(&reply.back(), 1));
         }
     }
     hide_cursor();

@@ -23,7 +23,9 @@ struct ConsoleCursor {
 TextValue first_value(std::string_view reply);
 
 // The operator's console: the text screen and the keyboard, with the PC runtime's cursor,
-// wrap, print-zone and reply-editing rules. Everything is written in attribute 7.
+// wrap, print-zone and reply-editing rules. Everything is written in attribute 7. Every prompt,
+// echo, erase and printed item is on the display when its operation returns; the blanks of a
+// zone move and a line end go out with the next of them (or at the end of the program).
 class Console {
   public:
     static constexpr std::uint8_t attribute = 7;
@@ -48,6 +50,7 @@ class Console {
 
   private:
     void write_bytes(std::string_view bytes);
+    void show_now();
     void scroll();
     void apply_fit_rule(std::size_t length);
     void erase_last(std::string& reply);
