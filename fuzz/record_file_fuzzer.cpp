@@ -47,11 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         files.open_record_file(topic_export::TextValue("C:\\RECORDS.DAT"), 3, length);
         const std::int16_t count = files.record_count(3, length);
-        if (count < 0 || static_cast<std::size_t>(count) * static_cast<std::size_t>(length) > size - 8) std::abort();
+        if (count < 0 ||
+            static_cast<std::size_t>(count) * static_cast<std::size_t>(length) > size - 8)
+            std::abort();
         area.fill(0xAA);
         files.read_record(3, record, std::span(area.data(), area_size));
-        const std::uint64_t start = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(record)) - 1) *
-                                    static_cast<std::uint64_t>(length);
+        const std::uint64_t start =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(record)) - 1) *
+            static_cast<std::uint64_t>(length);
         for (std::size_t at = 0; at < area_size; ++at) {
             const std::uint64_t position = start + at;
             const std::uint8_t expected = position < size - 8 ? data[8 + position] : 0;

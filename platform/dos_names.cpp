@@ -213,8 +213,13 @@ HostName resolve_dos_name(std::string_view name, const DriveMap& drives,
             continue;
         }
         if (component.empty()) {
-            result.error = path_not_found;
-            return result;
+            // Blanks alone, such as a padded field after a trailing backslash, read as
+            // separators in a row.
+            if (last) {
+                result.error = path_not_found;
+                return result;
+            }
+            continue;
         }
         const std::string directory = join_host(root, host_path);
         if (last) {

@@ -61,6 +61,7 @@ TEST_F(DosNames, MapNamesOntoTheHost) {
         {"D:NEW.BBS", "d/NEW.BBS", false},
         {"C:\\M\x9aLLER\\NEW.TXT", "c/M\u00dcLLER/NEW.TXT", false},
         {"c:\\bbs\\new.bbs", "c/BBS/new.bbs", false},
+        {"C:\\BBS\\" + blanks + "\\FILES.DAT", "c/BBS/FILES.DAT", true},
     };
     for (const auto& test : cases) {
         const HostName found = resolve(test.name);
@@ -85,7 +86,7 @@ TEST_F(DosNames, NamesThatLeadNowhere) {
                                                        {"C:\\BBS\\FILES.DAT\\X", 3},
                                                        {"C:\\BBS\\", 3},
                                                        {"C:", 3},
-                                                       {"C:\\BBS\\   \\X", 3},
+                                                       {"C:\\BBS\\   ", 3},
                                                        {"1:\\X", 15}}) {
         EXPECT_EQ(resolve(name).error, error) << name;
     }
