@@ -58,7 +58,8 @@ int colour_index(const VTermColor& colour, bool foreground) {
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
     }
-    if (options.user) {
+    // Permission bits bind every user but root; a test run by another user is bound already.
+    if (options.user && geteuid() == 0) {
         if (setgid(*options.user) != 0 || setuid(*options.user) != 0) _exit(121);
     }
     std::vector<char*> argv{const_cast<char*>(options.program.c_str())};

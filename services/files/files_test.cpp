@@ -54,7 +54,8 @@ int in_child(const std::function<int()>& body, bool unprivileged,
             const rlimit limit{*file_size, *file_size};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        if (unprivileged && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(250);
+        // Permission bits bind every user but root; another user is bound already.
+        if (unprivileged && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(250);
         _exit(body());
     }
     int status = 0;
