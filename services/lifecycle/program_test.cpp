@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/host_files.hpp"
 #include "platform/memory_terminal.hpp"
 
@@ -10,10 +12,27 @@ namespace {
 
 using platform::ProcessorClass;
 
+// A console on a memory screen; giving it back is noted.
+class MemoryConsole final : public platform::ConsoleDevice {
+  public:
+    MemoryConsole(platform::MemoryScreen& screen, bool& restored)
+        : screen_(screen), keyboard_({}), restored_(restored) {}
+    platform::Screen& screen() override { return screen_; }
+    platform::Keyboard& keyboard() override { return keyboard_; }
+    void restore() override { restored_ = true; }
+
+  private:
+    platform::MemoryScreen& screen_;
+    platform::ScriptedKeyboard keyboard_;
+    bool& restored_;
+};
+
 // A machine whose probe the test decides; it notes what the program does with it.
 class InjectedMachine final : public platform::Machine {
   public:
-    explicit InjectedMachine(platform::MachineProfile profile) : profile_(profile), files_({}) {}
+    explicit InjectedMachine(platform::MachineProfile profile,
+                             platform::MemoryScreen* screen = nullptr)
+        : profile_(profile), screen_(screen), files_({}) {}
 
     platform::MachineProfile probe() override { return profile_; }
     void install_handlers() override { ++handlers_installed; }
@@ -22,10 +41,12 @@ class InjectedMachine final : public platform::Machine {
     void write_standard_error(std::string_view bytes) override { standard_error += bytes; }
     std::unique_ptr<platform::ConsoleDevice> open_console() override {
         ++consoles_opened;
-        return nullptr;
+        if (screen_ == nullptr) return nullptr;
+        return std::make_unique<MemoryConsole>(*screen_, console_restored);
     }
-    platform::DosFiles& files() override { return files_; }
+    platform::HostDosFiles& files() override { return files_; }
 
+    bool console_restored = false;
     std::string standard_output;
     std::string standard_error;
     int handlers_installed = 0;
@@ -34,6 +55,7 @@ class InjectedMachine final : public platform::Machine {
 
   private:
     platform::MachineProfile profile_;
+    platform::MemoryScreen* screen_;
     platform::HostDosFiles files_;
 };
 
@@ -124,6 +146,31 @@ TEST(Locations, BothDeliverablesHoldTheirNumbersInProgramOrder) {
                       deliverable->locations[static_cast<Step>(index)])
                 << deliverable->name << " step " << index;
         }
+    }
+}
+
+TEST(NormalEnd, AFailureToCloseTheFilesIsReportedAtItsOwnLocation) {
+    for (const Deliverable* deliverable :
+         {&topic_export_deliverable, &topic_export_386_deliverable}) {
+        platform::MemoryScreen screen(80, 25, {1, 3});
+        InjectedMachine injected(machine(5, 640'000, ProcessorClass::i80386), &screen);
+        const int exit_code = Program(*deliverable, injected).run([&](Runtime& runtime) {
+            runtime.files.open_record_file(TextValue("NULL:"), 1, 360);
+            injected.files().inject_failures([](platform::HostCall call) -> std::optional<int> {
+                if (call == platform::HostCall::other) return EIO;  // the close
+                return std::nullopt;
+            });
+            end_program(runtime);
+        });
+        EXPECT_EQ(exit_code, 0);
+        const std::string expected = "Error 71 at pgm-ctr: " +
+                                     std::to_string(deliverable->locations[Step::close_all_at_end]);
+        EXPECT_EQ(screen.row_text(4), expected);
+        EXPECT_EQ(screen.row_text(3), "");
+        EXPECT_EQ(screen.cursor(),
+                  (platform::CellPosition{static_cast<int>(expected.size()) + 1, 4}));
+        EXPECT_TRUE(injected.console_restored);
+        EXPECT_EQ(injected.handlers_removed, 1);
     }
 }
 
