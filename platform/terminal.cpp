@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <limits>
 #include <regex>
 
 #include "platform/break_request.hpp"
@@ -50,6 +52,13 @@ void write_all(int fd, std::string_view bytes) {
         if (written <= 0) return;  // a terminal that hung up takes nothing more
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+// A number of a terminal's answer; one too large for an int reads as the largest.
+int bounded_number(const std::string& digits) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return error == std::errc::result_out_of_range ? std::numeric_limits<int>::max() : number;
 }
 
 std::string sgr_of(std::uint8_t attribute) {
@@ -137,8 +146,8 @@ void Terminal::ask_start_state() {
 
     std::string typed;
     if (std::regex_search(received, found, position_answer)) {
-        const int row = std::stoi(found[1].str());
-        const int column = std::stoi(found[2].str());
+        const int row = bounded_number(found[1].str());
+        const int column = bounded_number(found[2].str());
         start_cursor_ = CellPosition{std::clamp(column, 1, width_), std::clamp(row, 1, height_)};
         typed = found.prefix().str() + found.suffix().str();
     } else {

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint8_t dos_major_required = 2;
 constexpr std::uint8_t no_memory = 7;
+constexpr std::uint8_t internal_failure = 51;
 constexpr std::string_view old_dos_refusal = "No DOS 2.0+";
 constexpr std::string_view too_big_refusal = "Program too big";
 // No text screen: the console cannot run, and nothing is shown on it.
@@ -74,6 +75,8 @@ int Program::run(const MainFlow& main_flow) {
             main_flow(runtime);
         } catch (const std::bad_alloc&) {
             throw RunError{no_memory};
+        } catch (const std::exception&) {
+            throw RunError{internal_failure};  // still ends with the report, terminal given back
         }
     } catch (const RunError& failure) {
         RunError located = failure;
