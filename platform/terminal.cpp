@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <limits>
-#include <regex>
+#include <vector>
 
 #include "platform/break_request.hpp"
 #include "platform/cp437.hpp"
@@ -121,15 +121,54 @@ Terminal::~Terminal() {
     ::close(fd_);
 }
 
+namespace {
+
+// The first answer of the form ESC [ <prefix> digits ... <final> in `bytes`: where it starts,
+// how long it is, and its numbers.
+struct Answer {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    std::vector<int> numbers;
+};
+
+std::optional<Answer> find_answer(std::string_view bytes, std::string_view prefix,
+                                  std::string_view final_bytes) {
+    for (std::size_t start = bytes.find('\x1b'); start != std::string_view::npos;
+         start = bytes.find('\x1b', start + 1)) {
+        std::string_view rest = bytes.substr(start + 1);
+        if (!rest.starts_with('[') || !rest.substr(1).starts_with(prefix)) continue;
+        rest.remove_prefix(1 + prefix.size());
+        Answer answer{start, 0, {}};
+        std::size_t used = 2 + prefix.size();
+        for (;;) {
+            const std::size_t digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
+            if (digits == 0) break;
+            answer.numbers.push_back(bounded_number(std::string(rest.substr(0, digits))));
+            rest.remove_prefix(digits);
+            used += digits;
+            if (!rest.starts_with(';')) break;
+            rest.remove_prefix(1);
+            ++used;
+        }
+        if (!answer.numbers.empty() && rest.starts_with(final_bytes)) {
+            answer.length = used + final_bytes.size();
+            return answer;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string without(std::string bytes, const Answer& answer) {
+    return bytes.erase(answer.start, answer.length);
+}
+
+}  // namespace
+
 void Terminal::ask_start_state() {
     write_all(fd_, start_questions);
-    static const std::regex position_answer("\x1b\\[([0-9]+);([0-9]+)R");
-    static const std::regex visibility_answer("\x1b\\[\\?25;([0-9])\\$y");
-
     std::string received;
-    std::smatch found;
     const auto deadline = std::chrono::steady_clock::now() + answer_bound;
-    while (!std::regex_search(received, found, position_answer)) {
+    while (!find_answer(received, "", "R")) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
@@ -144,24 +183,23 @@ void Terminal::ask_start_state() {
         received.append(chunk, static_cast<std::size_t>(got));
     }
 
-    std::string typed;
-    if (std::regex_search(received, found, position_answer)) {
-        const int row = bounded_number(found[1].str());
-        const int column = bounded_number(found[2].str());
-        start_cursor_ = CellPosition{std::clamp(column, 1, width_), std::clamp(row, 1, height_)};
-        typed = found.prefix().str() + found.suffix().str();
-    } else {
-        typed = received;
+    std::string typed = received;
+    if (const auto position = find_answer(typed, "", "R");
+        position && position->numbers.size() == 2) {
+        start_cursor_ = CellPosition{std::clamp(position->numbers[1], 1, width_),
+                                     std::clamp(position->numbers[0], 1, height_)};
+        typed = without(typed, *position);
+    }
+    if (const auto visibility = find_answer(typed, "?", "$y");
+        visibility && visibility->numbers.size() == 2 && visibility->numbers[0] == 25) {
+        // 1 and 3 mean set (visible), 2 and 4 reset; 0 is a terminal that does not know.
+        const int state = visibility->numbers[1];
+        if (state == 2 || state == 4) visible_at_start_ = false;
+        typed = without(typed, *visibility);
     }
     // Keys typed before the start went through the terminal's own line handling, which made
     // Enter a line feed; they are Enter for the first question all the same.
     if (saved_.c_iflag & ICRNL) std::replace(typed.begin(), typed.end(), '\n', '\r');
-    if (std::regex_search(typed, found, visibility_answer)) {
-        // 1 and 3 mean set (visible), 2 and 4 reset; 0 is a terminal that does not know.
-        const char state = found[1].str()[0];
-        if (state == '2' || state == '4') visible_at_start_ = false;
-        typed = found.prefix().str() + found.suffix().str();
-    }
     emergency_visible = visible_at_start_;
     wanted_cursor_ = start_cursor_;
     take_input(typed);
