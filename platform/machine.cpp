@@ -67,6 +67,7 @@ std::uint64_t memory_the_process_can_get() {
         less_room(soft_limit(RLIMIT_AS), proc_kilobytes("/proc/self/status", "VmSize:")),
         less_room(soft_limit(RLIMIT_DATA), proc_kilobytes("/proc/self/status", "VmData:")));
     auto available = proc_kilobytes("/proc/meminfo", "MemAvailable:");
+#ifdef _SC_AVPHYS_PAGES
     if (!available) {
         const long pages = sysconf(_SC_AVPHYS_PAGES);
         const long page_size = sysconf(_SC_PAGESIZE);
@@ -74,6 +75,7 @@ std::uint64_t memory_the_process_can_get() {
             available = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
         }
     }
+#endif
     if (available) room = std::min(room, *available);
     return room;
 }
