@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#if __has_include(<pty.h>)
 #include <pty.h>
+#include <utmp.h>
+#else
+#include <util.h>  // openpty and login_tty on the BSDs and macOS
+#endif
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 #include <vterm.h>
 
 #include <cerrno>
