@@ -12,6 +12,7 @@
 
 #include "platform/break_request.hpp"
 #include "platform/host_files.hpp"
+#include "platform/posix_io.hpp"
 #include "platform/terminal.hpp"
 
 extern char** environ;
@@ -91,15 +92,6 @@ class TerminalDevice final : public ConsoleDevice {
     std::unique_ptr<Terminal> terminal_;
 };
 
-void write_fd(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 class HostMachine final : public Machine {
   public:
     HostMachine() : files_(DriveMap::from_environment()) {}
@@ -141,8 +133,8 @@ class HostMachine final : public Machine {
         installed_ = false;
     }
 
-    void write_standard_output(std::string_view bytes) override { write_fd(STDOUT_FILENO, bytes); }
-    void write_standard_error(std::string_view bytes) override { write_fd(STDERR_FILENO, bytes); }
+    void write_standard_output(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes); }
+    void write_standard_error(std::string_view bytes) override { write_all(STDERR_FILENO, bytes); }
 
     std::unique_ptr<ConsoleDevice> open_console() override {
         auto terminal = Terminal::open();

@@ -14,6 +14,7 @@
 
 #include "platform/break_request.hpp"
 #include "platform/cp437.hpp"
+#include "platform/posix_io.hpp"
 
 namespace topic_export::platform {
 namespace {
@@ -43,15 +44,6 @@ std::optional<std::uint8_t> break_byte_of(const termios& settings) {
     const cc_t quit = settings.c_cc[VQUIT];
     if (quit == _POSIX_VDISABLE) return std::nullopt;
     return static_cast<std::uint8_t>(quit);
-}
-
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // a terminal that hung up takes nothing more
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 // A number of a terminal's answer; one too large for an int reads as the largest.

@@ -42,6 +42,13 @@ constexpr std::array<DeviceWord, 11> device_words{{
     {"COM4:", ""},
 }};
 
+// The entry of the open-file table with this number, or the table's end.
+template <class Table>
+auto find_number(Table& table, FileNumber number) {
+    return std::find_if(table.begin(), table.end(),
+                        [&](const auto& file) { return file.number == number; });
+}
+
 }  // namespace
 
 std::string prepare_file_name(const TextValue& name) {
@@ -71,13 +78,11 @@ void FileTable::fail_system() const {
 }
 
 bool FileTable::is_open(FileNumber number) const {
-    return std::any_of(table_.begin(), table_.end(),
-                       [&](const OpenFile& file) { return file.number == number; });
+    return find_number(table_, number) != table_.end();
 }
 
 FileTable::OpenFile& FileTable::open_file(FileNumber number) {
-    const auto found = std::find_if(table_.begin(), table_.end(),
-                                    [&](const OpenFile& file) { return file.number == number; });
+    const auto found = find_number(table_, number);
     if (found == table_.end()) throw RunError{not_open};
     return *found;
 }
@@ -108,11 +113,21 @@ platform::Handle FileTable::open_with_fallback(const std::string& name, platform
     fail_system();
 }
 
-void FileTable::note_device_and_rewind(OpenFile& file) {
-    const auto device = dos_.is_character_device(file.handle);
-    if (!device) fail_system();
-    file.device = *device;
-    if (!dos_.seek(file.handle, 0, platform::Origin::start)) fail_system();
+void FileTable::enter(const OpenFile& opened) {
+    table_.insert(table_.begin(), opened);
+    try {
+        OpenFile& file = table_.front();
+        const auto device = dos_.is_character_device(file.handle);
+        if (!device) fail_system();
+        file.device = *device;
+        if (!dos_.seek(file.handle, 0, platform::Origin::start)) fail_system();
+        // An existing listing loses its old content before the first line.
+        if (file.kind == Kind::listing && !dos_.write(file.handle, {})) fail_system();
+    } catch (const RunError&) {
+        table_.erase(table_.begin());  // a failed open leaves the number free
+        dos_.close(opened.handle);
+        throw;
+    }
 }
 
 void FileTable::open_record_file(const TextValue& name, FileNumber number,
@@ -122,15 +137,7 @@ void FileTable::open_record_file(const TextValue& name, FileNumber number,
     check_free(number);
     platform::Access access{};
     const platform::Handle handle = open_with_fallback(prepared, access);
-    table_.insert(table_.begin(),
-                  OpenFile{number, handle, Kind::record, false, record_length, access});
-    try {
-        note_device_and_rewind(table_.front());
-    } catch (const RunError&) {
-        table_.erase(table_.begin());
-        dos_.close(handle);
-        throw;
-    }
+    enter(OpenFile{number, handle, Kind::record, false, record_length, access});
 }
 
 void FileTable::open_listing_file(const TextValue& name, FileNumber number) {
@@ -142,17 +149,7 @@ void FileTable::open_listing_file(const TextValue& name, FileNumber number) {
         handle = dos_.create(prepared);
         if (!handle) fail_system();
     }
-    table_.insert(table_.begin(),
-                  OpenFile{number, *handle, Kind::listing, false, 0, platform::Access::write_only});
-    try {
-        note_device_and_rewind(table_.front());
-        // An existing listing loses its old content before the first line.
-        if (!dos_.write(*handle, {})) fail_system();
-    } catch (const RunError&) {
-        table_.erase(table_.begin());
-        dos_.close(*handle);
-        throw;
-    }
+    enter(OpenFile{number, *handle, Kind::listing, false, 0, platform::Access::write_only});
 }
 
 std::int32_t FileTable::file_length(FileNumber number) {
@@ -222,8 +219,7 @@ void FileTable::end_listing_line(FileNumber number) {
 }
 
 void FileTable::close_file(FileNumber number) {
-    const auto found = std::find_if(table_.begin(), table_.end(),
-                                    [&](const OpenFile& file) { return file.number == number; });
+    const auto found = find_number(table_, number);
     if (found == table_.end()) return;
     const OpenFile file = *found;
     table_.erase(found);  // the number is free whatever follows

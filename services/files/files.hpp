@@ -58,7 +58,9 @@ class FileTable {
     OpenFile& open_file(FileNumber number);
     void check_free(FileNumber number) const;
     platform::Handle open_with_fallback(const std::string& name, platform::Access& access);
-    void note_device_and_rewind(OpenFile& file);
+    // Puts a newly opened file at the front of the table: notes whether it is a device, moves to
+    // its start and empties a listing; on a failure the handle is closed again.
+    void enter(const OpenFile& opened);
     void write_bytes(FileNumber number, std::span<const std::uint8_t> bytes);
 
     platform::DosFiles& dos_;

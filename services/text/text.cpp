@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <utility>
 
 namespace topic_export {
 namespace {
@@ -41,15 +42,19 @@ void enter_store() {
     ++live_texts;
 }
 
-template <class Fill>
-std::string make_bytes(std::size_t length, Fill fill) {
+// Every new text needs memory; without it the program ends with failure 7.
+template <class Make>
+std::string new_bytes(Make make) {
     try {
-        std::string bytes(length, '\0');
-        fill(bytes);
-        return bytes;
+        return make();
     } catch (const std::bad_alloc&) {
         throw RunError{no_memory};
     }
+}
+
+std::string copy_of(std::string_view bytes) {
+    if (bytes.size() > TextValue::max_length) throw RunError{text_too_long};
+    return new_bytes([&] { return std::string(bytes); });
 }
 
 }  // namespace
@@ -58,27 +63,17 @@ TextValue::TextValue() {
     enter_store();
 }
 
-TextValue::TextValue(std::string_view bytes) {
-    if (bytes.size() > max_length) throw RunError{text_too_long};
+TextValue::TextValue(std::string_view bytes) : TextValue(Made{}, copy_of(bytes)) {}
+
+// The store is entered last, so a text that could not be made leaves no count behind.
+TextValue::TextValue(Made, std::string&& bytes) : bytes_(std::move(bytes)) {
     enter_store();
-    try {
-        bytes_ = make_bytes(bytes.size(), [&](std::string& out) {
-            std::copy(bytes.begin(), bytes.end(), out.begin());
-        });
-    } catch (...) {
-        --live_texts;
-        throw;
-    }
 }
 
 TextValue::TextValue(const TextValue& other) : TextValue(other.bytes()) {}
 
 TextValue& TextValue::operator=(const TextValue& other) {
-    if (this != &other) {
-        bytes_ = make_bytes(other.length(), [&](std::string& out) {
-            std::copy(other.bytes_.begin(), other.bytes_.end(), out.begin());
-        });
-    }
+    if (this != &other) bytes_ = new_bytes([&] { return other.bytes_; });
     return *this;
 }
 
@@ -105,11 +100,11 @@ void fit_text(FixedText field, const TextValue& text) {
 
 TextValue join_text(const TextValue& first, const TextValue& second) {
     if (first.length() + second.length() > TextValue::max_length) throw RunError{text_too_long};
-    const std::string joined = make_bytes(first.length() + second.length(), [&](std::string& out) {
-        auto end = std::copy(first.bytes().begin(), first.bytes().end(), out.begin());
-        std::copy(second.bytes().begin(), second.bytes().end(), end);
-    });
-    return TextValue(joined);
+    return TextValue(TextValue::Made{}, new_bytes([&] {
+                         std::string joined;
+                         joined.reserve(first.length() + second.length());
+                         return joined.append(first.bytes()).append(second.bytes());
+                     }));
 }
 
 bool text_equal(const TextValue& first, const TextValue& second) {
@@ -121,12 +116,9 @@ std::uint8_t upper_byte(std::uint8_t byte) {
 }
 
 TextValue upper_text(const TextValue& text) {
-    const std::string upper = make_bytes(text.length(), [&](std::string& out) {
-        std::transform(text.bytes().begin(), text.bytes().end(), out.begin(), [](char c) {
-            return static_cast<char>(upper_byte(static_cast<std::uint8_t>(c)));
-        });
-    });
-    return TextValue(upper);
+    std::string upper = new_bytes([&] { return std::string(text.bytes()); });
+    for (char& c : upper) c = static_cast<char>(upper_byte(static_cast<std::uint8_t>(c)));
+    return TextValue(TextValue::Made{}, std::move(upper));
 }
 
 }  // namespace topic_export

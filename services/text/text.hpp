@@ -31,6 +31,12 @@ class TextValue {
     static std::size_t live_count();
 
   private:
+    friend TextValue join_text(const TextValue& first, const TextValue& second);
+    friend TextValue upper_text(const TextValue& text);
+    // Takes bytes made for it as they are.
+    struct Made {};
+    TextValue(Made, std::string&& bytes);
+
     std::string bytes_;
 };
 
