@@ -25,9 +25,7 @@ const std::vector<Deliverable> deliverables{{TOPIC_EXPORT_BINARY, 727, 899, 813}
 
 TEST(Export, AThreeEntryTopicCellForCell) {
     TestInstallation installation;
-    installation.write_paths();
-    installation.write_topics({{"FILES", 'F'}});
-    installation.write_data("FILES", three_entries());
+    installation.write_three_entry_topic();
     TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
     ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "f"), 0);
 
@@ -168,9 +166,7 @@ TEST(Export, FailuresReportTheirLocationsInBothDeliverables) {
         }
         {
             TestInstallation installation;
-            installation.write_paths();
-            installation.write_topics({{"FILES", 'F'}});
-            installation.write_data("FILES", three_entries());
+            installation.write_three_entry_topic();
             TerminalEmulator::Options options = options_for(deliverable.binary, installation);
             options.file_size_limit = 82 + 30;  // the second description is cut after 14 bytes
             TerminalEmulator terminal(options);
@@ -183,9 +179,7 @@ TEST(Export, FailuresReportTheirLocationsInBothDeliverables) {
         }
         {
             TestInstallation installation;
-            installation.write_paths();
-            installation.write_topics({{"FILES", 'F'}});
-            installation.write_data("FILES", three_entries());
+            installation.write_three_entry_topic();
             tools::write_file(installation.start() / "FILES.BBS", "old listing");
             chmod((installation.start() / "FILES.BBS").c_str(), 0444);
             TerminalEmulator::Options options = options_for(deliverable.binary, installation);

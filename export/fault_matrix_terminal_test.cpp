@@ -44,9 +44,7 @@ TEST_P(DiskFull, AtEveryByteOfAThreeEntryListing) {
         SCOPED_TRACE(std::string(deliverable.name) + ", disk full at byte " +
                      std::to_string(limit));
         TestInstallation installation;
-        installation.write_paths();
-        installation.write_topics({{"FILES", 'F'}});
-        installation.write_data("FILES", three_entries());
+        installation.write_three_entry_topic();
         TerminalEmulator::Options options = options_for(deliverable.binary, installation);
         options.file_size_limit = limit;
         TerminalEmulator terminal(options);

@@ -33,6 +33,12 @@ void TestInstallation::write_data(const std::string& topic, const std::vector<Te
     tools::write_file(data() / (topic + ".DAT"), bytes);
 }
 
+void TestInstallation::write_three_entry_topic() {
+    write_paths();
+    write_topics({{"FILES", 'F'}});
+    write_data("FILES", three_entries());
+}
+
 std::string TestInstallation::listing(const std::string& topic) const {
     return read_file(start() / (topic + ".BBS"));
 }

@@ -30,6 +30,8 @@ class TestInstallation {
     void write_paths(const std::string& data_directory = "C:\\MORQ\\DATA");
     void write_topics(const std::vector<std::pair<std::string, char>>& rows);
     void write_data(const std::string& topic, const std::vector<TestEntry>& entries);
+    // The paths record, one topic FILES with letter F, and its three entries.
+    void write_three_entry_topic();
     std::string listing(const std::string& topic) const;
     bool has_listing(const std::string& topic) const;
 
