@@ -39,12 +39,6 @@ std::string MemoryScreen::row_text(int row) const {
     return text;
 }
 
-ScriptedKeyboard ScriptedKeyboard::typing(std::string_view bytes) {
-    std::vector<Key> keys;
-    for (char c : bytes) keys.push_back(Key{static_cast<std::uint8_t>(c), false});
-    return ScriptedKeyboard(keys);
-}
-
 std::optional<Key> ScriptedKeyboard::wait_key() {
     if (break_requested()) return std::nullopt;
     if (keys_.empty()) {

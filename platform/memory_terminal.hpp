@@ -25,7 +25,7 @@ class MemoryScreen final : public Screen {
     void scroll_up(std::uint8_t attribute) override;
     void move_cursor(CellPosition cell) override { cursor_ = cell; }
     void show_cursor(bool visible) override { visible_ = visible; }
-    void flush() override { ++flushes_; }
+    void flush() override {}
 
     const Cell& cell(int column, int row) const;
     // The bytes of a row, from column 1 to the last non-blank cell.
@@ -33,7 +33,6 @@ class MemoryScreen final : public Screen {
     CellPosition cursor() const { return cursor_; }
     bool cursor_visible() const { return visible_; }
     int scrolls() const { return scrolls_; }
-    int flushes() const { return flushes_; }
 
   private:
     int width_;
@@ -42,7 +41,6 @@ class MemoryScreen final : public Screen {
     CellPosition cursor_;
     bool visible_ = true;
     int scrolls_ = 0;
-    int flushes_ = 0;
     std::vector<Cell> cells_;
 };
 
@@ -50,7 +48,6 @@ class MemoryScreen final : public Screen {
 class ScriptedKeyboard final : public Keyboard {
   public:
     explicit ScriptedKeyboard(std::vector<Key> keys) : keys_(keys.begin(), keys.end()) {}
-    static ScriptedKeyboard typing(std::string_view bytes);
 
     std::optional<Key> wait_key() override;
     void notice_typing() override {}
