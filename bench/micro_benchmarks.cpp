@@ -97,9 +97,8 @@ void BM_ResolveDosName(benchmark::State& state) {
     drives.roots[2] = temp.path().string();
     platform::DosLocation here;
     const std::string name = "C:\\MORQ\\DATA" + std::string(28, ' ') + "\\TOPIC42 .DAT";
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(platform::resolve_dos_name(name, drives, here));
-    }
+    platform::NameResolver names(drives);
+    for (auto _ : state) benchmark::DoNotOptimize(names.resolve(name, &here));
 }
 BENCHMARK(BM_ResolveDosName);
 

@@ -6,9 +6,10 @@ namespace {
 constexpr std::uint8_t bad_file_name = 64;
 
 // A topic's file name is a base name only: a separator or a drive in it would put the data
-// file or the listing outside their directories.
+// file or the listing outside their directories. The name ends at its first NUL.
 void refuse_names_outside_directory(const TextValue& file_name) {
-    if (file_name.bytes().find_first_of("\\/:") != std::string_view::npos) {
+    const std::string_view name = file_name.bytes().substr(0, file_name.bytes().find('\0'));
+    if (name.find_first_of("\\/:") != std::string_view::npos) {
         throw RunError{bad_file_name};
     }
 }
@@ -49,7 +50,7 @@ void export_topic(RunState& run, TopicRow& row) {
     console.end_line();
 
     runtime.at(Step::data_file_length);
-    const std::int32_t length = files.file_length(data_file);
+    const std::int64_t length = files.file_length(data_file);
     runtime.at(Step::data_file_range);
     const std::int16_t entry_count = FileTable::count_records(length, FileEntry::length);
 

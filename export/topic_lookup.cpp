@@ -25,7 +25,7 @@ void look_up_topics(RunState& run) {
     runtime.at(Step::open_topic_table);
     files.open_record_file(name, topic_table_file, TopicRow::length);
     runtime.at(Step::topic_table_length);
-    const std::int32_t length = files.file_length(topic_table_file);
+    const std::int64_t length = files.file_length(topic_table_file);
     runtime.at(Step::topic_table_range);
     const std::int16_t row_count = FileTable::count_records(length, TopicRow::length);
 

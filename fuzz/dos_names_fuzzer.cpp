@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Tree tree;
     std::string name(reinterpret_cast<const char*>(data), size);
     name = name.substr(0, name.find('\0'));
-    const auto found = topic_export::platform::resolve_dos_name(name, tree.drives, tree.here);
+    const auto found = topic_export::platform::NameResolver(tree.drives).resolve(name, &tree.here);
     if (found.error != 0 || found.device != topic_export::platform::DosDevice::none) return 0;
     bool inside = false;
     for (std::size_t drive = 0; drive < tree.drives.roots.size(); ++drive) {

@@ -12,12 +12,17 @@ using Handle = std::uint16_t;
 
 enum class Access : std::uint8_t { read_only = 0, write_only = 1, read_write = 2 };
 enum class Origin : std::uint8_t { start = 0, current = 1, end = 2 };
+// DOS's sharing modes: compatibility mode, or no other open of the file while this one lasts.
+enum class Sharing : std::uint8_t { compatibility, deny_all };
 
 // What the last failed call left behind: its extended error code, or, when it went through the
 // hardware-failure path, the critical-error code that path noted (and answered with ignore).
+// `interrupted`: the call was cut short by a break request, and the program ends as the break
+// does.
 struct DosError {
     std::uint16_t extended_code = 0;
     std::optional<std::uint8_t> critical_code;
+    bool interrupted = false;
 };
 
 // The DOS file services the program relies on. Names are DOS names (drive, backslashes, code
@@ -28,14 +33,17 @@ class DosFiles {
     virtual ~DosFiles() = default;
 
     virtual std::uint8_t version_major() const = 0;
-    virtual std::optional<Handle> open(std::string_view name, Access access) = 0;
-    virtual std::optional<Handle> create(std::string_view name) = 0;
+    virtual std::optional<Handle> open(std::string_view name, Access access, Sharing sharing) = 0;
+    // Creates a file that does not exist; an existing one is opened as it is, never emptied.
+    virtual std::optional<Handle> create(std::string_view name, Sharing sharing) = 0;
     virtual std::optional<std::uint32_t> read(Handle handle, std::span<std::uint8_t> area) = 0;
     // A write of zero bytes cuts the file at its position. Gives the count stored, which may
     // be short of the count asked (a full disk).
     virtual std::optional<std::uint32_t> write(Handle handle,
                                                std::span<const std::uint8_t> bytes) = 0;
-    virtual std::optional<std::uint32_t> seek(Handle handle, std::int32_t offset,
+    // Gives the new position. Positions are the host's own 64-bit ones, so that the length of
+    // a file of 4 GiB or more does not wrap.
+    virtual std::optional<std::uint64_t> seek(Handle handle, std::int64_t offset,
                                               Origin origin) = 0;
     virtual bool close(Handle handle) = 0;
     virtual std::optional<bool> is_character_device(Handle handle) = 0;

@@ -1,6 +1,7 @@
 #include "platform/dos_names.hpp"
 
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -76,22 +77,25 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The host entry of `directory` that a component names: the exact name first, else the first
-// in byte order of those equal to it without regard to the case of a-z.
-std::optional<std::string> match_entry(const std::string& directory, const std::string& wanted) {
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
-    if (!listing) return std::nullopt;
-    const std::string folded = fold_case(wanted);
-    std::optional<std::string> best;
-    while (const dirent* entry = readdir(listing.get())) {
-        const std::string_view entry_name(entry->d_name);
-        if (entry_name == "." || entry_name == "..") continue;
-        if (entry_name == wanted) return std::string(entry_name);
-        if (fold_case(entry_name) == folded && (!best || entry_name < *best)) {
-            best = std::string(entry_name);
-        }
+bool present(const std::string& path, int& host_error) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) return true;
+    host_error = errno;
+    return false;
+}
+
+std::string lower_case(std::string_view name) {
+    std::string lowered(name);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
     }
-    return best;
+    return lowered;
+}
+
+// Host failures of a lookup that say the way does not go on: path not found.
+bool leads_nowhere(int host_error) {
+    return host_error == ENOTDIR || host_error == ENAMETOOLONG || host_error == ELOOP ||
+           host_error == ENOENT;
 }
 
 std::optional<DosDevice> device_of(const std::string& component) {
@@ -180,11 +184,62 @@ std::string trim_component(std::string_view component) {
     return extension.empty() ? base : base + "." + extension;
 }
 
-HostName resolve_dos_name(std::string_view name, const DriveMap& drives,
-                          const DosLocation& current) {
+NameResolver::Entry NameResolver::find_entry(const std::string& directory,
+                                             const std::string& wanted) {
+    const std::string prefix = directory.back() == '/' ? directory : directory + "/";
+    int host_error = 0;
+    const std::string upper = fold_case(wanted);
+    for (const std::string* form : {&wanted, &upper}) {
+        if (present(prefix + *form, host_error)) return Entry{*form};
+        if (host_error == ENOENT) continue;
+        if (leads_nowhere(host_error)) return Entry{std::nullopt, path_not_found};
+        return Entry{std::nullopt, 0, host_error};
+    }
+
+    auto kept = listings_.find(directory);
+    if (kept == listings_.end()) {
+        std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
+        if (!listing) {
+            const int failure = errno;
+            if (failure == EACCES) {
+                // Entered but not listed: only names asked for directly can be found.
+                const std::string lower = lower_case(wanted);
+                if (present(prefix + lower, host_error)) return Entry{lower};
+                return Entry{};
+            }
+            if (leads_nowhere(failure)) return Entry{std::nullopt, path_not_found};
+            return Entry{std::nullopt, 0, failure};
+        }
+        std::map<std::string, std::string> entries;
+        while (const dirent* entry = readdir(listing.get())) {
+            const std::string_view entry_name(entry->d_name);
+            if (entry_name == "." || entry_name == "..") continue;
+            auto [at, added] = entries.try_emplace(fold_case(entry_name), entry_name);
+            if (!added && entry_name < at->second) at->second = std::string(entry_name);
+        }
+        kept = listings_.emplace(directory, std::move(entries)).first;
+    }
+    const auto found = kept->second.find(upper);
+    if (found == kept->second.end()) return Entry{};
+    return Entry{found->second};
+}
+
+void NameResolver::note_created(const std::string& host_path) {
+    const std::size_t slash = host_path.rfind('/');
+    if (slash == std::string::npos) return;
+    const std::string directory = slash == 0 ? "/" : host_path.substr(0, slash);
+    const auto kept = listings_.find(directory);
+    if (kept == listings_.end()) return;
+    const std::string name = host_path.substr(slash + 1);
+    auto [at, added] = kept->second.try_emplace(fold_case(name), name);
+    if (!added && name < at->second) at->second = name;
+}
+
+HostName NameResolver::resolve(std::string_view name, const DosLocation* current) {
     HostName result;
-    std::uint8_t drive = current.drive;
-    if (name.size() >= 2 && name[1] == ':') {
+    std::uint8_t drive = current != nullptr ? current->drive : 2;
+    const bool drive_given = name.size() >= 2 && name[1] == ':';
+    if (drive_given) {
         const char letter = static_cast<char>(fold_case(name.substr(0, 1))[0]);
         if (letter < 'A' || letter > 'Z') {
             result.error = invalid_drive;
@@ -193,10 +248,18 @@ HostName resolve_dos_name(std::string_view name, const DriveMap& drives,
         drive = static_cast<std::uint8_t>(letter - 'A');
         name.remove_prefix(2);
     }
-    const std::string& root = drives.roots[drive];
+    const std::string& root = drives_.roots[drive];
     const bool from_root = !name.empty() && (name.front() == '\\' || name.front() == '/');
+    // The working directory, when the name is on its drive.
+    const DosLocation* here = current != nullptr && current->drive == drive ? current : nullptr;
     std::vector<std::string> host_path;
-    if (!from_root && drive == current.drive) host_path = current.host_path;
+    if (!from_root) {
+        if (here == nullptr && (!drive_given || current == nullptr)) {
+            result.error = path_not_found;  // relative to a working directory that is gone
+            return result;
+        }
+        if (here != nullptr) host_path = here->host_path;
+    }
 
     const auto parts = split_components(name);
     const bool names_a_directory = parts.empty() || name.back() == '\\' || name.back() == '/';
@@ -221,25 +284,39 @@ HostName resolve_dos_name(std::string_view name, const DriveMap& drives,
             }
             continue;
         }
-        const std::string directory = join_host(root, host_path);
         if (last) {
             if (const auto device = device_of(component)) {
                 result.device = *device;
                 return result;
             }
         }
+        if (!last && here != nullptr && host_path.size() < here->host_path.size() &&
+            std::equal(host_path.begin(), host_path.end(), here->host_path.begin())) {
+            const std::string& on_the_way = here->host_path[host_path.size()];
+            if (fold_case(trim_component(utf8_to_cp437(on_the_way, unmapped_character))) ==
+                fold_case(component)) {
+                host_path.push_back(on_the_way);
+                continue;
+            }
+        }
+        const std::string directory = join_host(root, host_path);
         const std::string wanted = cp437_to_utf8(component);
-        const auto entry = match_entry(directory, wanted);
+        const Entry entry = find_entry(directory, wanted);
+        if (entry.error != 0 || entry.host_error != 0) {
+            result.error = entry.error;
+            result.host_error = entry.host_error;
+            return result;
+        }
         if (!last) {
-            if (!entry || !is_directory(join_host(directory, {*entry}))) {
+            if (!entry.name || !is_directory(join_host(directory, {*entry.name}))) {
                 result.error = path_not_found;
                 return result;
             }
-            host_path.push_back(*entry);
+            host_path.push_back(*entry.name);
             continue;
         }
-        result.exists = entry.has_value();
-        host_path.push_back(entry.value_or(wanted));
+        result.exists = entry.name.has_value();
+        host_path.push_back(entry.name.value_or(wanted));
     }
     // A name that ends in "." or ".." names a directory.
     const std::string last_trimmed = trim_component(parts.back());

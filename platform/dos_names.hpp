@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace topic_export::platform {
@@ -31,21 +33,50 @@ std::string dos_directory(const DosLocation& location);
 enum class DosDevice : std::uint8_t { none, null_device, console, printer, serial };
 
 // Where a DOS name leads on the host. `error` is the DOS extended error code when it leads
-// nowhere (3, path not found; 15, invalid drive).
+// nowhere (3, path not found; 15, invalid drive); `host_error` the host's own failure (an errno
+// value) when the host could not tell.
 struct HostName {
     std::string path;
-    bool exists = false;
+    bool exists = false;  // the host has an entry of that name
     DosDevice device = DosDevice::none;
     std::uint16_t error = 0;
+    int host_error = 0;
 };
 
-// Maps a DOS name to the host: drive letter or the current drive; from the root after \ or /,
+// Maps DOS names to the host: drive letter or the current drive; from the root after \ or /,
 // else from the current directory; separators in a row count as one; blanks at the end of a
-// component's base name and extension dropped; "." and ".." kept within the drive; each
-// component matched without regard to the case of a-z (an exact match first, then the first
-// in byte order); DOS device names in any directory.
-HostName resolve_dos_name(std::string_view name, const DriveMap& drives,
-                          const DosLocation& current);
+// component's base name and extension dropped; "." and ".." kept within the drive; DOS device
+// names in any directory.
+//
+// A component on the way to the working directory is that directory, whatever its siblings
+// that differ only in case. Any other component is looked up directly, as given and then
+// upper-cased; only when both are absent is its directory listed (once per run, kept up to date
+// by `note_created`) for the first entry in byte order that equals it without regard to the
+// case of a-z. A directory that may be entered but not listed is asked for the lower-case form
+// as well, and a name it does not have reaches the host as given, so that the host itself says
+// whether the file exists.
+class NameResolver {
+  public:
+    explicit NameResolver(DriveMap drives) : drives_(std::move(drives)) {}
+
+    const DriveMap& drives() const { return drives_; }
+    // `current` is nothing when the working directory no longer exists.
+    HostName resolve(std::string_view name, const DosLocation* current);
+    // The program made this file: a kept listing of its directory learns of it.
+    void note_created(const std::string& host_path);
+
+  private:
+    struct Entry {
+        std::optional<std::string> name;
+        std::uint16_t error = 0;
+        int host_error = 0;
+    };
+    Entry find_entry(const std::string& directory, const std::string& wanted);
+
+    DriveMap drives_;
+    // Each listed directory: the folded name of each entry to the first entry in byte order.
+    std::unordered_map<std::string, std::map<std::string, std::string>> listings_;
+};
 
 // A component as the 8.3 form reads it: blanks at the end of base name and extension dropped.
 std::string trim_component(std::string_view component);

@@ -28,7 +28,7 @@ class DosNames : public ::testing::Test {
         current.host_path = {"BBS"};
     }
 
-    HostName resolve(std::string_view name) { return resolve_dos_name(name, drives, current); }
+    HostName resolve(std::string_view name) { return NameResolver(drives).resolve(name, &current); }
     std::string host(const char* below) { return (temp / below).string(); }
 
     testing::TemporaryDirectory temp;

@@ -1,17 +1,25 @@
 #include "platform/host_files.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
+
+#include "platform/break_request.hpp"
 
 namespace topic_export::platform {
 namespace {
 
 constexpr Handle first_handle = 5;
 constexpr std::uint16_t invalid_drive = 15;
+constexpr std::uint16_t path_not_found = 3;
+constexpr std::uint16_t access_denied = 5;
+constexpr std::uint16_t sharing_violation = 32;
 
 bool full_disk(int host_error) {
     return host_error == ENOSPC || host_error == EDQUOT || host_error == EFBIG;
@@ -28,9 +36,31 @@ const char* device_path(DosDevice device) {
     }
 }
 
+int flags_of(Access access) {
+    switch (access) {
+        case Access::write_only:
+            return O_WRONLY;
+        case Access::read_write:
+            return O_RDWR;
+        default:
+            return O_RDONLY;
+    }
+}
+
+// Only a regular file is a disk file; FIFOs, sockets and character devices give and take
+// bytes as they come.
+bool is_stream(const struct stat& info) {
+    return S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+}
+
+// A host whose file system has no locks for this file: it is used without one.
+bool locks_unsupported(int host_error) {
+    return host_error == ENOLCK || host_error == EINVAL || host_error == EOPNOTSUPP;
+}
+
 }  // namespace
 
-HostDosFiles::HostDosFiles(DriveMap drives) : drives_(std::move(drives)), handles_(first_handle) {}
+HostDosFiles::HostDosFiles(DriveMap drives) : names_(std::move(drives)), handles_(first_handle) {}
 
 HostDosFiles::~HostDosFiles() {
     for (auto& handle : handles_) {
@@ -41,6 +71,13 @@ HostDosFiles::~HostDosFiles() {
 bool HostDosFiles::fail(int host_error, HostCall call) {
     last_error_ = dos_error_of(host_error, call);
     return false;
+}
+
+bool HostDosFiles::interrupted() {
+    if (!break_requested()) return false;
+    last_error_ = DosError{};
+    last_error_.interrupted = true;
+    return true;
 }
 
 bool HostDosFiles::injected(HostCall call) {
@@ -55,10 +92,8 @@ HostDosFiles::OpenHandle* HostDosFiles::find(Handle handle) {
     return nullptr;
 }
 
-std::optional<Handle> HostDosFiles::keep(int fd) {
-    struct stat info {};
-    fstat(fd, &info);
-    OpenHandle opened{fd, 0, S_ISCHR(info.st_mode)};
+std::optional<Handle> HostDosFiles::keep(int fd, bool device, Access access) {
+    const OpenHandle opened{fd, 0, device, access};
     for (std::size_t index = first_handle; index < handles_.size(); ++index) {
         if (handles_[index].fd < 0) {
             handles_[index] = opened;
@@ -77,25 +112,81 @@ std::optional<Handle> HostDosFiles::keep(int fd) {
 std::optional<DosLocation> HostDosFiles::here() {
     char buffer[PATH_MAX];
     if (getcwd(buffer, sizeof buffer) == nullptr) {
-        fail(errno, HostCall::other);
+        // A working directory that was removed is a path that is not found.
+        if (errno == ENOENT) {
+            last_error_ = DosError{path_not_found, std::nullopt};
+        } else {
+            fail(errno, HostCall::other);
+        }
         return std::nullopt;
     }
-    return locate(drives_, buffer);
+    return locate(names_.drives(), buffer);
 }
 
-std::optional<Handle> HostDosFiles::open_host(std::string_view name, int flags, bool create) {
+bool HostDosFiles::go_on_after(int host_error, int fd, short events) {
+    if (interrupted()) return false;
+    if (host_error == EAGAIN && !wait_for(fd, events)) return !interrupted();
+    return true;
+}
+
+bool HostDosFiles::wait_for(int fd, short events) {
+    for (;;) {
+        if (break_requested()) return false;
+        std::array<pollfd, 2> waiting{pollfd{fd, events, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
+        const nfds_t count = waiting[1].fd >= 0 ? 2 : 1;
+        // Without a wakeup the break request is looked at every tenth of a second.
+        const int ready = poll(waiting.data(), count, count == 2 ? -1 : 100);
+        if (ready < 0 && errno != EINTR) return true;  // let the call itself tell what fails
+        if (ready > 0 && waiting[0].revents != 0) return true;
+    }
+}
+
+// Opens `path` so that nothing is emptied and nothing is written through another user's link.
+int HostDosFiles::open_path(const std::string& path, int flags, bool create, bool may_write) {
+    for (;;) {
+        if (create) {
+            const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+            if (fd >= 0) {
+                names_.note_created(path);
+                return fd;
+            }
+            if (errno == EINTR && !interrupted()) continue;
+            if (errno != EEXIST) return -1;
+        }
+        int fd = ::open(path.c_str(), flags | (may_write ? O_NOFOLLOW : 0));
+        if (fd >= 0) return fd;
+        if (errno == EINTR && !interrupted()) continue;
+        if (!may_write || (errno != ELOOP && errno != EMLINK)) return -1;
+        // The name is a symbolic link: followed for writing only when it is the user's own.
+        struct stat link {};
+        if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return -1;
+        if (link.st_uid != geteuid()) {
+            errno = EACCES;
+            return -1;
+        }
+        fd = ::open(path.c_str(), flags | (create ? O_CREAT : 0), 0666);
+        if (fd >= 0 || errno != EINTR || interrupted()) return fd;
+    }
+}
+
+std::optional<Handle> HostDosFiles::open_host(std::string_view name, Access access, Sharing sharing,
+                                              bool create) {
     if (injected(HostCall::open)) return std::nullopt;
-    const auto current = here();
-    if (!current) return std::nullopt;
     if (name.empty()) {
-        last_error_ = DosError{3, std::nullopt};  // an empty name leads nowhere
+        last_error_ = DosError{path_not_found, std::nullopt};  // an empty name leads nowhere
         return std::nullopt;
     }
-    const HostName host = resolve_dos_name(name, drives_, *current);
+    const auto current = here();
+    const HostName host = names_.resolve(name, current ? &*current : nullptr);
+    if (host.host_error != 0) {
+        fail(host.host_error, HostCall::open);
+        return std::nullopt;
+    }
     if (host.error != 0) {
         last_error_ = DosError{host.error, std::nullopt};
         return std::nullopt;
     }
+    int flags = flags_of(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     std::string path = host.path;
     if (host.device != DosDevice::none) {
         const char* device = device_path(host.device);
@@ -104,54 +195,69 @@ std::optional<Handle> HostDosFiles::open_host(std::string_view name, int flags, 
             return std::nullopt;
         }
         path = device;
-        flags &= ~(O_CREAT | O_TRUNC);
-    } else if (!host.exists && !create) {
-        fail(ENOENT, HostCall::open);
-        return std::nullopt;
+        create = false;
     }
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = open_path(path, flags, create, create || access != Access::read_only);
     if (fd < 0) {
-        fail(errno, HostCall::open);
+        if (!last_error_.interrupted) fail(errno, HostCall::open);
         return std::nullopt;
     }
     struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int failure = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
-        fail(EISDIR, HostCall::open);
+        fail(failure, HostCall::open);
         return std::nullopt;
     }
-    return keep(fd);
+    const bool device = is_stream(info);
+    // A disk file's reads and writes may wait as DOS's do.
+    if (!device) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (sharing == Sharing::deny_all && flock(fd, LOCK_EX | LOCK_NB) != 0 &&
+        !locks_unsupported(errno)) {
+        const int failure = errno;
+        ::close(fd);
+        if (failure == EWOULDBLOCK) {
+            last_error_ = DosError{sharing_violation, std::nullopt};
+        } else {
+            fail(failure, HostCall::open);
+        }
+        return std::nullopt;
+    }
+    return keep(fd, device, create ? Access::read_write : access);
 }
 
-std::optional<Handle> HostDosFiles::open(std::string_view name, Access access) {
-    int flags = O_RDONLY;
-    if (access == Access::write_only) flags = O_WRONLY;
-    if (access == Access::read_write) flags = O_RDWR;
-    return open_host(name, flags, false);
+std::optional<Handle> HostDosFiles::open(std::string_view name, Access access, Sharing sharing) {
+    last_error_ = DosError{};
+    return open_host(name, access, sharing, false);
 }
 
-std::optional<Handle> HostDosFiles::create(std::string_view name) {
-    return open_host(name, O_RDWR | O_CREAT | O_TRUNC, true);
+std::optional<Handle> HostDosFiles::create(std::string_view name, Sharing sharing) {
+    last_error_ = DosError{};
+    return open_host(name, Access::read_write, sharing, true);
 }
 
 std::optional<std::uint32_t> HostDosFiles::read(Handle handle, std::span<std::uint8_t> area) {
     OpenHandle* open = find(handle);
     if (open == nullptr || injected(HostCall::read)) return std::nullopt;
+    if (open->access == Access::write_only) {
+        last_error_ = DosError{access_denied, std::nullopt};
+        return std::nullopt;
+    }
     std::size_t done = 0;
     while (done < area.size()) {
         const ssize_t got = open->device ? ::read(open->fd, area.data() + done, area.size() - done)
                                          : ::pread(open->fd, area.data() + done, area.size() - done,
                                                    static_cast<off_t>(open->position + done));
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+            if (!go_on_after(errno, open->fd, POLLIN)) return std::nullopt;
+            continue;
+        }
         if (got < 0) {
             fail(errno, HostCall::read);
             return std::nullopt;
         }
-        if (got == 0 || open->device) {
-            done += static_cast<std::size_t>(got);
-            break;
-        }
         done += static_cast<std::size_t>(got);
+        if (got == 0 || open->device) break;
     }
     if (!open->device) open->position += done;
     return static_cast<std::uint32_t>(done);
@@ -161,6 +267,10 @@ std::optional<std::uint32_t> HostDosFiles::write(Handle handle,
                                                  std::span<const std::uint8_t> bytes) {
     OpenHandle* open = find(handle);
     if (open == nullptr || injected(HostCall::write)) return std::nullopt;
+    if (open->access == Access::read_only) {
+        last_error_ = DosError{access_denied, std::nullopt};
+        return std::nullopt;
+    }
     if (bytes.empty()) {
         if (!open->device && ftruncate(open->fd, static_cast<off_t>(open->position)) != 0) {
             fail(errno, HostCall::write);
@@ -174,7 +284,11 @@ std::optional<std::uint32_t> HostDosFiles::write(Handle handle,
                                 ? ::write(open->fd, bytes.data() + done, bytes.size() - done)
                                 : ::pwrite(open->fd, bytes.data() + done, bytes.size() - done,
                                            static_cast<off_t>(open->position + done));
-        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && (errno == EINTR || errno == EAGAIN)) {
+            if (go_on_after(errno, open->fd, POLLOUT)) continue;
+            if (!open->device) open->position += done;
+            return std::nullopt;
+        }
         if (put < 0 && full_disk(errno)) break;  // DOS reports a full disk as a short write
         if (put < 0) {
             if (!open->device) open->position += done;
@@ -188,7 +302,7 @@ std::optional<std::uint32_t> HostDosFiles::write(Handle handle,
     return static_cast<std::uint32_t>(done);
 }
 
-std::optional<std::uint32_t> HostDosFiles::seek(Handle handle, std::int32_t offset, Origin origin) {
+std::optional<std::uint64_t> HostDosFiles::seek(Handle handle, std::int64_t offset, Origin origin) {
     OpenHandle* open = find(handle);
     if (open == nullptr) return std::nullopt;
     if (open->device) return 0;
@@ -202,16 +316,13 @@ std::optional<std::uint32_t> HostDosFiles::seek(Handle handle, std::int32_t offs
         }
         base = info.st_size;
     }
-    // From the start the offset is the unsigned 32-bit position DOS takes.
-    const std::int64_t target = origin == Origin::start
-                                    ? static_cast<std::int64_t>(static_cast<std::uint32_t>(offset))
-                                    : base + offset;
+    const std::int64_t target = base + offset;
     if (target < 0) {
         fail(EINVAL, HostCall::other);
         return std::nullopt;
     }
     open->position = static_cast<std::uint64_t>(target);
-    return static_cast<std::uint32_t>(target);
+    return open->position;
 }
 
 bool HostDosFiles::close(Handle handle) {

@@ -11,6 +11,12 @@ namespace topic_export::platform {
 
 // The DOS file services on the host file system. Each handle keeps its own position, so a
 // move costs no call to the host and a read or write at it is one positioned call.
+//
+// What keeps an installation safe on the host: a create never empties an existing file; no
+// open waits (FIFOs, sockets and character devices are opened without blocking and are
+// devices to the program); a handle that may write is never had through a symbolic link owned
+// by another user; a handle opened to deny all sharing holds an exclusive lock until it is
+// closed; and a break request ends any wait of a host call.
 class HostDosFiles final : public DosFiles {
   public:
     explicit HostDosFiles(DriveMap drives);
@@ -19,11 +25,11 @@ class HostDosFiles final : public DosFiles {
     HostDosFiles& operator=(const HostDosFiles&) = delete;
 
     std::uint8_t version_major() const override { return 5; }
-    std::optional<Handle> open(std::string_view name, Access access) override;
-    std::optional<Handle> create(std::string_view name) override;
+    std::optional<Handle> open(std::string_view name, Access access, Sharing sharing) override;
+    std::optional<Handle> create(std::string_view name, Sharing sharing) override;
     std::optional<std::uint32_t> read(Handle handle, std::span<std::uint8_t> area) override;
     std::optional<std::uint32_t> write(Handle handle, std::span<const std::uint8_t> bytes) override;
-    std::optional<std::uint32_t> seek(Handle handle, std::int32_t offset, Origin origin) override;
+    std::optional<std::uint64_t> seek(Handle handle, std::int64_t offset, Origin origin) override;
     bool close(Handle handle) override;
     std::optional<bool> is_character_device(Handle handle) override;
     std::uint8_t current_drive() override;
@@ -40,16 +46,26 @@ class HostDosFiles final : public DosFiles {
         int fd = -1;
         std::uint64_t position = 0;
         bool device = false;
+        Access access = Access::read_write;
     };
 
-    std::optional<Handle> open_host(std::string_view name, int flags, bool create);
-    std::optional<Handle> keep(int fd);
+    std::optional<Handle> open_host(std::string_view name, Access access, Sharing sharing,
+                                    bool create);
+    int open_path(const std::string& path, int flags, bool create, bool may_write);
+    std::optional<Handle> keep(int fd, bool device, Access access);
+    // Waits until a device can take or give bytes; false when a break request ends the wait.
+    bool wait_for(int fd, short events);
+    // After a call that was interrupted or would have waited: whether to try it again (false,
+    // with the error noted, when a break request ends it).
+    bool go_on_after(int host_error, int fd, short events);
+    // Notes a pending break request as this call's error.
+    bool interrupted();
     OpenHandle* find(Handle handle);
     bool fail(int host_error, HostCall call);
     bool injected(HostCall call);
     std::optional<DosLocation> here();
 
-    DriveMap drives_;
+    NameResolver names_;
     std::vector<OpenHandle> handles_;  // index = DOS handle; 0 to 4 are the standard ones
     DosError last_error_;
     FailureInjection injection_;

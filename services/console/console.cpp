@@ -92,9 +92,13 @@ void Console::apply_fit_rule(std::size_t length) {
 void Console::act_on_break() {
     keyboard_.notice_typing();
     if (!platform::break_requested()) return;
+    end_on_break();
+    throw BreakEnd{};
+}
+
+void Console::end_on_break() {
     keyboard_.discard_typed_ahead();
     platform::clear_break_request();
-    throw BreakEnd{};
 }
 
 void Console::print_text(const TextValue& text) {

@@ -43,8 +43,11 @@ class Console {
     // Bytes at the cursor as a prompt is written: no fit rule, no break check.
     void write_at_cursor(std::string_view bytes);
     void hide_cursor();
-    // A pending break request ends the program here: keys typed ahead are discarded.
+    // A pending break request ends the program here (BreakEnd), as `end_on_break` does.
     void act_on_break();
+    // The break end, also of a host call cut short: keys typed ahead are discarded and the
+    // request is cleared.
+    void end_on_break();
 
     ConsoleCursor cursor() const { return cursor_; }
 

@@ -20,6 +20,7 @@ constexpr std::uint8_t area_too_large = 59;
 constexpr std::uint8_t disk_full = 61;
 constexpr std::uint8_t bad_record_number = 63;
 constexpr std::uint8_t bad_file_name = 64;
+constexpr std::uint8_t path_not_found = 76;
 constexpr std::uint8_t communication_port = 244;
 constexpr std::size_t longest_name = 255;
 
@@ -60,6 +61,15 @@ std::string prepare_file_name(const TextValue& name) {
         throw RunError{bad_file_name};
     }
     prepared = prepared.substr(0, prepared.find('\0'));
+    // A control byte would reach the host's names raw.
+    if (std::any_of(prepared.begin(), prepared.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        throw RunError{bad_file_name};
+    }
+    // Cut to 255 bytes, a longer name would name another file: it is too long a path.
+    if (name.bytes().substr(0, name.bytes().find('\0')).size() > longest_name) {
+        throw RunError{path_not_found};
+    }
     for (const auto& device : device_words) {
         if (prepared.starts_with(device.word)) {
             if (device.dos_device.empty()) throw RunError{communication_port};
@@ -70,7 +80,10 @@ std::string prepare_file_name(const TextValue& name) {
 }
 
 std::uint8_t FileTable::system_number() const {
-    return failure_number(dos_.last_error(), dos_.version_major());
+    const platform::DosError error = dos_.last_error();
+    // A host call that a break request cut short ends the program as the break does.
+    if (error.interrupted) throw BreakEnd{};
+    return failure_number(error, dos_.version_major());
 }
 
 void FileTable::fail_system() const {
@@ -97,13 +110,13 @@ platform::Handle FileTable::open_with_fallback(const std::string& name, platform
     static constexpr std::array<platform::Access, 3> tries{
         platform::Access::read_write, platform::Access::write_only, platform::Access::read_only};
     for (const auto attempt : tries) {
-        if (const auto handle = dos_.open(name, attempt)) {
+        if (const auto handle = dos_.open(name, attempt, platform::Sharing::compatibility)) {
             access = attempt;
             return *handle;
         }
         const std::uint8_t number = system_number();
         if (number == file_not_found) {
-            const auto created = dos_.create(name);
+            const auto created = dos_.create(name, platform::Sharing::compatibility);
             if (!created) fail_system();
             access = platform::Access::read_write;
             return *created;
@@ -143,31 +156,33 @@ void FileTable::open_record_file(const TextValue& name, FileNumber number,
 void FileTable::open_listing_file(const TextValue& name, FileNumber number) {
     const std::string prepared = prepare_file_name(name);
     check_free(number);
-    auto handle = dos_.open(prepared, platform::Access::write_only);
+    // The listing is held exclusively until it is closed: a second run on the same listing is
+    // refused instead of emptying it under the first.
+    auto handle = dos_.open(prepared, platform::Access::write_only, platform::Sharing::deny_all);
     if (!handle) {
         if (system_number() != file_not_found) fail_system();
-        handle = dos_.create(prepared);
+        handle = dos_.create(prepared, platform::Sharing::deny_all);
         if (!handle) fail_system();
     }
     enter(OpenFile{number, *handle, Kind::listing, false, 0, platform::Access::write_only});
 }
 
-std::int32_t FileTable::file_length(FileNumber number) {
+std::int64_t FileTable::file_length(FileNumber number) {
     const OpenFile& file = open_file(number);
     if (file.device) return 0;
     const auto here = dos_.seek(file.handle, 0, platform::Origin::current);
     if (!here) fail_system();
     const auto end = dos_.seek(file.handle, 0, platform::Origin::end);
     if (!end) fail_system();
-    if (!dos_.seek(file.handle, static_cast<std::int32_t>(*here), platform::Origin::start)) {
+    if (!dos_.seek(file.handle, static_cast<std::int64_t>(*here), platform::Origin::start)) {
         fail_system();
     }
-    return static_cast<std::int32_t>(*end);
+    return static_cast<std::int64_t>(*end);
 }
 
-std::int16_t FileTable::count_records(std::int32_t length, std::int16_t record_length) {
+std::int16_t FileTable::count_records(std::int64_t length, std::int16_t record_length) {
     if (record_length == 0) throw RunError{zero_record_length};
-    const std::int32_t count = length / record_length;
+    const std::int64_t count = length / record_length;
     if (count < -32768 || count > 32767) throw RunError{count_out_of_range};
     return static_cast<std::int16_t>(count);
 }
@@ -185,7 +200,7 @@ void FileTable::read_record(FileNumber number, std::int32_t record, std::span<st
         throw RunError{bad_record_number};
     }
     const auto position = static_cast<std::uint32_t>((n - 1) * length);
-    if (!dos_.seek(file.handle, static_cast<std::int32_t>(position), platform::Origin::start)) {
+    if (!dos_.seek(file.handle, static_cast<std::int64_t>(position), platform::Origin::start)) {
         fail_system();
     }
     if (area.size() > static_cast<std::size_t>(file.record_length)) throw RunError{area_too_large};

@@ -15,7 +15,8 @@ using FileNumber = std::int16_t;
 
 // A name as it goes to DOS: cut to 255 bytes, a-z upper-cased, cut at its first NUL; or the
 // DOS device that a leading device word ("NULL:", "CONS:", ...) names. Fails with 64 for an
-// empty name or one with "*" or "?", and with 244 for the communication ports.
+// empty name, one with "*" or "?" or one with a control byte before its first NUL, with 76 for
+// one of more than 255 bytes before its first NUL, and with 244 for the communication ports.
 std::string prepare_file_name(const TextValue& name);
 
 // The open-file table and the record and listing file operations on it. Every failure is a
@@ -26,11 +27,12 @@ class FileTable {
 
     void open_record_file(const TextValue& name, FileNumber number, std::int16_t record_length);
     void open_listing_file(const TextValue& name, FileNumber number);
-    std::int32_t file_length(FileNumber number);
+    // The host's 64-bit length: a file of 2 GiB or more is counted, never wrapped.
+    std::int64_t file_length(FileNumber number);
     std::int16_t record_count(FileNumber number, std::int16_t record_length);
     // The count of whole records in `length` bytes; fails with 11 for length 0 and 6 outside
     // the 16-bit range.
-    static std::int16_t count_records(std::int32_t length, std::int16_t record_length);
+    static std::int16_t count_records(std::int64_t length, std::int16_t record_length);
     void read_record(FileNumber number, std::int32_t record, std::span<std::uint8_t> area);
     void write_text(FileNumber number, const TextValue& text);
     void write_blanks(FileNumber number, int count);

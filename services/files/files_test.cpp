@@ -55,7 +55,8 @@ int in_child(const std::function<int()>& body, bool unprivileged,
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         // Permission bits bind every user but root; another user is bound already.
-        if (unprivileged && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(250);
+        if (unprivileged && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(250);
         _exit(body());
     }
     int status = 0;
@@ -276,11 +277,13 @@ class ClosingNoted final : public platform::DosFiles {
   public:
     explicit ClosingNoted(platform::DosFiles& inner) : inner_(inner) {}
     std::uint8_t version_major() const override { return inner_.version_major(); }
-    std::optional<platform::Handle> open(std::string_view name, platform::Access access) override {
-        return inner_.open(name, access);
+    std::optional<platform::Handle> open(std::string_view name, platform::Access access,
+                                         platform::Sharing sharing) override {
+        return inner_.open(name, access, sharing);
     }
-    std::optional<platform::Handle> create(std::string_view name) override {
-        return inner_.create(name);
+    std::optional<platform::Handle> create(std::string_view name,
+                                           platform::Sharing sharing) override {
+        return inner_.create(name, sharing);
     }
     std::optional<std::uint32_t> read(platform::Handle h, std::span<std::uint8_t> area) override {
         return inner_.read(h, area);
@@ -289,7 +292,7 @@ class ClosingNoted final : public platform::DosFiles {
                                        std::span<const std::uint8_t> bytes) override {
         return inner_.write(h, bytes);
     }
-    std::optional<std::uint32_t> seek(platform::Handle h, std::int32_t offset,
+    std::optional<std::uint64_t> seek(platform::Handle h, std::int64_t offset,
                                       platform::Origin origin) override {
         return inner_.seek(h, offset, origin);
     }

@@ -83,7 +83,7 @@ int Program::run(const MainFlow& main_flow) {
         if (located.location == 0) located.location = deliverable_.locations[runtime.step];
         raise_run_error(console, located);
     } catch (const BreakEnd&) {
-        // The break end shows nothing.
+        console.end_on_break();  // the break end shows nothing
     }
     finish_program(files, *device);
     return exit_code;
