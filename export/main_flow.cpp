@@ -34,8 +34,7 @@ void run_program(Runtime& runtime) {
 }
 
 int run_deliverable(const Deliverable& deliverable) {
-    const auto machine = platform::host_machine();
-    return Program(deliverable, *machine).run(run_program);
+    return Program(deliverable, platform::host_machine()).run(run_program);
 }
 
 }  // namespace topic_export

@@ -1,13 +1,17 @@
 #include "platform/machine.hpp"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "platform/break_request.hpp"
@@ -37,27 +41,59 @@ void on_processor_fault(int) {
     _exit(0);
 }
 
+// What the host program takes beyond what it holds when memory is checked: the growth of its
+// heap, the terminal's buffers and the character-set tables. The check counts it as used, so
+// that a process that passes the check can also run to its end.
+constexpr std::uint64_t host_overhead = 1024 * 1024;
+
 std::uint64_t soft_limit(int resource) {
     rlimit limit{};
     if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return unlimited;
     return static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
-// A field of /proc in kB, or nothing where the host has no such file.
+// The memory check runs before anything is allocated, so the files it reads go into buffers
+// on the stack: a process at the edge of its limit is refused instead of failing to allocate.
+// A file that cannot be read gives nothing.
+std::size_t read_small_file(const char* file, std::span<char> buffer) {
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return filled;
+}
+
+// A field of a /proc file in kB ("VmSize:    5772 kB"), or nothing where the host has none.
 std::optional<std::uint64_t> proc_kilobytes(const char* file, std::string_view field) {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.starts_with(field)) {
-            return std::stoull(line.substr(field.size())) * 1024;
+    std::array<char, 4096> buffer{};
+    const std::string_view text(buffer.data(), read_small_file(file, buffer));
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.starts_with(field)) continue;
+        line.remove_prefix(field.size());
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+            line.remove_prefix(1);
         }
+        std::uint64_t kilobytes = 0;
+        const auto [stop, error] =
+            std::from_chars(line.data(), line.data() + line.size(), kilobytes);
+        if (error != std::errc() || stop == line.data()) return std::nullopt;
+        return kilobytes * 1024;
     }
     return std::nullopt;
 }
 
 std::uint64_t less_room(std::uint64_t limit, std::optional<std::uint64_t> used) {
     if (limit == unlimited) return unlimited;
-    const std::uint64_t taken = used.value_or(0);
+    const std::uint64_t taken = used.value_or(0) + host_overhead;
     return limit > taken ? limit - taken : 0;
 }
 
@@ -94,7 +130,8 @@ class TerminalDevice final : public ConsoleDevice {
 
 class HostMachine final : public Machine {
   public:
-    HostMachine() : files_(DriveMap::from_environment()) {}
+    // Nothing is allocated before the memory check: the file services come at their first use.
+    HostMachine() = default;
 
     MachineProfile probe() override {
         MachineProfile profile;
@@ -142,10 +179,13 @@ class HostMachine final : public Machine {
         return std::make_unique<TerminalDevice>(std::move(terminal));
     }
 
-    DosFiles& files() override { return files_; }
+    DosFiles& files() override {
+        if (!files_) files_.emplace(DriveMap::from_environment());
+        return *files_;
+    }
 
   private:
-    HostDosFiles files_;
+    std::optional<HostDosFiles> files_;
     bool installed_ = false;
     std::array<struct sigaction, break_signals.size()> saved_break_{};
     struct sigaction saved_fault_ {};
@@ -188,8 +228,9 @@ HardwareSettings read_hardware_settings(const char* const* environment) {
     };
 }
 
-std::unique_ptr<Machine> host_machine() {
-    return std::make_unique<HostMachine>();
+Machine& host_machine() {
+    static HostMachine machine;  // static storage: taking it allocates nothing
+    return machine;
 }
 
 }  // namespace topic_export::platform

@@ -62,7 +62,7 @@ class Machine {
 };
 
 // This host: the controlling terminal, the host file system under the drive settings, POSIX
-// signals for the break key and the processor's faults.
-std::unique_ptr<Machine> host_machine();
+// signals for the break key and the processor's faults. One for the process.
+Machine& host_machine();
 
 }  // namespace topic_export::platform

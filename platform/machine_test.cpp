@@ -50,8 +50,7 @@ TEST(EnvironmentSetting, AllFiveSettingsAreKeptInTheProfile) {
 }
 
 TEST(HostMachine, CountsAsAnEightyThreeEightySixUnderDosTwoOrLater) {
-    const auto machine = host_machine();
-    const MachineProfile profile = machine->probe();
+    const MachineProfile profile = host_machine().probe();
     EXPECT_GE(profile.dos_major, 2);
     EXPECT_EQ(profile.processor, ProcessorClass::i80386);
     EXPECT_GT(profile.memory_available, 83'504u);

@@ -79,23 +79,29 @@ void restore_terminal_in_emergency() noexcept {
 
 std::unique_ptr<Terminal> Terminal::open() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    return open_on(fd);
+    if (fd >= 0) return open_on(fd);
+    if (errno != EMFILE && errno != ENFILE) return nullptr;
+    // No descriptor left to open the terminal with: a standard descriptor that is this
+    // session's controlling terminal is the same device.
+    for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (isatty(standard) && tcgetsid(standard) == getsid(0)) return open_on(standard, false);
+    }
+    return nullptr;
 }
 
-std::unique_ptr<Terminal> Terminal::open_on(int fd) {
+std::unique_ptr<Terminal> Terminal::open_on(int fd, bool owned) {
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) {
-        ::close(fd);
+        if (owned) ::close(fd);
         return nullptr;
     }
-    std::unique_ptr<Terminal> terminal(new Terminal(fd, saved));
+    std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, owned));
     terminal->ask_start_state();
     return terminal;
 }
 
-Terminal::Terminal(int fd, const termios& saved)
-    : fd_(fd), saved_(saved), decoder_(break_byte_of(saved)) {
+Terminal::Terminal(int fd, const termios& saved, bool owned)
+    : fd_(fd), owned_(owned), saved_(saved), decoder_(break_byte_of(saved)) {
     const termios raw = raw_settings(saved);
     tcsetattr(fd_, TCSANOW, &raw);
     emergency_settings = saved_;
@@ -110,7 +116,7 @@ Terminal::Terminal(int fd, const termios& saved)
 
 Terminal::~Terminal() {
     restore();
-    ::close(fd_);
+    if (owned_) ::close(fd_);
 }
 
 namespace {
@@ -254,7 +260,9 @@ std::optional<Key> Terminal::wait_key() {
             return key;
         }
         std::array<pollfd, 2> waiting{pollfd{fd_, POLLIN, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
-        const int timeout = decoder_.waiting() ? static_cast<int>(escape_delay.count()) : -1;
+        // Without a wakeup the break request is looked at every tenth of a second.
+        const int idle = waiting[1].fd >= 0 ? -1 : 100;
+        const int timeout = decoder_.waiting() ? static_cast<int>(escape_delay.count()) : idle;
         const int ready = poll(waiting.data(), waiting.size(), timeout);
         if (ready < 0) {
             if (errno == EINTR) continue;

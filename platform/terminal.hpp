@@ -24,8 +24,8 @@ class Terminal final : public Screen, public Keyboard {
 
     // Nothing when the process has no controlling terminal.
     static std::unique_ptr<Terminal> open();
-    // A terminal on a descriptor of its own, which it takes over (nothing when it is none).
-    static std::unique_ptr<Terminal> open_on(int fd);
+    // A terminal on a descriptor, which it takes over when `owned` (nothing when it is none).
+    static std::unique_ptr<Terminal> open_on(int fd, bool owned = true);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -49,7 +49,7 @@ class Terminal final : public Screen, public Keyboard {
     static constexpr std::chrono::milliseconds typing_check_interval{5};
 
   private:
-    Terminal(int fd, const termios& saved);
+    Terminal(int fd, const termios& saved, bool owned);
     void ask_start_state();
     void take_input(const std::string& bytes);
     bool read_input();
@@ -57,6 +57,7 @@ class Terminal final : public Screen, public Keyboard {
     void place(CellPosition cell);
 
     int fd_;
+    bool owned_;
     termios saved_;
     bool restored_ = false;
     int width_ = 80;

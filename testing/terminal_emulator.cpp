@@ -10,14 +10,19 @@
 #endif
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <thread>
+
+#include "testing/temporary_directory.hpp"
 
 namespace topic_export::testing {
 namespace {
@@ -53,9 +58,18 @@ int colour_index(const VTermColor& colour, bool foreground) {
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
         _exit(120);
     for (const auto& setting : options.environment) putenv(strdup(setting.c_str()));
-    if (options.file_size_limit) {
-        const rlimit limit{*options.file_size_limit, *options.file_size_limit};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    // Only the terminal's three descriptors go to the program, so that a limit on open files
+    // counts from there.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    const std::pair<int, std::optional<rlim_t>> limits[] = {
+        {RLIMIT_FSIZE, options.file_size_limit},
+        {RLIMIT_NOFILE, options.open_files_limit},
+        {RLIMIT_AS, options.address_space_limit},
+    };
+    for (const auto& [resource, value] : limits) {
+        if (!value) continue;
+        const rlimit limit{*value, *value};
+        setrlimit(resource, &limit);
     }
     if (options.standard_input_null) {
         const int null = open("/dev/null", O_RDONLY);
@@ -67,6 +81,7 @@ int colour_index(const VTermColor& colour, bool foreground) {
         if (setgid(*options.user) != 0 || setuid(*options.user) != 0) _exit(121);
     }
     std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
+    // Nothing may be allocated between setting the address-space limit and the program.
     for (const auto& argument : options.arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -75,6 +90,21 @@ int colour_index(const VTermColor& colour, bool foreground) {
 }
 
 }  // namespace
+
+std::string reachable_by_anyone(const std::string& program) {
+    static TemporaryDirectory shared;
+    static std::map<std::string, std::string> copies;
+    auto& copy = copies[program];
+    if (copy.empty()) {
+        const std::filesystem::path target =
+            shared / (std::to_string(copies.size()) + "-" +
+                      std::filesystem::path(program).filename().string());
+        std::filesystem::copy_file(program, target);
+        chmod(target.c_str(), 0755);
+        copy = target.string();
+    }
+    return copy;
+}
 
 bool same_settings(const termios& first, const termios& second) {
     return first.c_iflag == second.c_iflag && first.c_oflag == second.c_oflag &&
@@ -86,6 +116,7 @@ bool same_settings(const termios& first, const termios& second) {
 
 TerminalEmulator::TerminalEmulator(Options options)
     : width_(options.width), height_(options.height), answer_queries_(options.answer_queries) {
+    if (options.user) options.program = reachable_by_anyone(options.program);
     vterm_ = vterm_new(height_, width_);
     vterm_set_utf8(vterm_, 1);
     vterm_output_set_callback(vterm_, &TerminalEmulator::on_output, this);

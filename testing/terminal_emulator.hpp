@@ -37,7 +37,11 @@ class TerminalEmulator {
         bool echo = true;  // the terminal's settings before the program
         bool standard_input_null = false;
         std::optional<rlim_t> file_size_limit;
-        std::optional<uid_t> user;   // run as this unprivileged user
+        std::optional<rlim_t> open_files_limit;
+        std::optional<rlim_t> address_space_limit;
+        // Run as this unprivileged user, from a copy of the program that every user can reach
+        // (the checkout may lie in a directory that only its owner may enter).
+        std::optional<uid_t> user;
         bool answer_queries = true;  // a terminal that never answers when false
     };
 
@@ -98,5 +102,7 @@ class TerminalEmulator {
 };
 
 bool same_settings(const termios& first, const termios& second);
+// A copy of an executable in a directory that every user may enter, made once per process.
+std::string reachable_by_anyone(const std::string& program);
 
 }  // namespace topic_export::testing
