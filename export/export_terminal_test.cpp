@@ -12,8 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t nobody = 65534;
-
 struct Deliverable {
     const char* binary;
     std::uint16_t size_check;
@@ -214,10 +212,7 @@ TEST(Export, TheBreakKeyDuringALongExportLeavesCompleteLines) {
     std::vector<TestEntry> entries(20'000, TestEntry{"LONGNAME.ZIP", "one of many"});
     installation.write_data("LONG", entries);
     TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
-    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-    terminal.type("C:\\MORQ\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
-    terminal.type("F\r");
+    ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
     ASSERT_TRUE(terminal.wait_for_screen_text("LONGNAME.ZIP   exported"));
     terminal.type(quit_key);
     ASSERT_EQ(terminal.wait_for_exit(60s), 0);

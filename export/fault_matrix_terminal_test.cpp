@@ -78,10 +78,7 @@ TEST(Interruptions, AtRandomMomentsOfALongExport) {
                      std::to_string(delay.count()) + " ms");
         fs::remove(installation.start() / "LONG.BBS");
         TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
-        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-        terminal.type("C:\\MORQ\r");
-        ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
-        terminal.type("F\r");
+        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
         terminal.pump_for(delay);
         if (signals[way] == 0) {
             terminal.type(quit_key);

@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t nobody = 65534;
-
 struct Deliverable {
     const char* binary;
     std::uint16_t size_check;
@@ -118,10 +116,7 @@ TEST(InstallationSafety, SpecialFilesNeverMakeTheProgramWait) {
         installation.write_three_entry_topic();
         ASSERT_EQ(mkfifo((installation.start() / "FILES.BBS").c_str(), 0666), 0);
         TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
-        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-        terminal.type("C:\\MORQ\r");
-        ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
-        terminal.type("F\r");
+        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
         EXPECT_EQ(terminal.wait_for_exit(1s), 0);
         EXPECT_EQ(terminal.row_text(7), "Error 71 at pgm-ctr: 813");  // nobody reads it
     }
@@ -131,10 +126,7 @@ TEST(InstallationSafety, SpecialFilesNeverMakeTheProgramWait) {
         installation.write_topics({{"FIFO", 'F'}});
         ASSERT_EQ(mkfifo((installation.data() / "FIFO.DAT").c_str(), 0666), 0);
         TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
-        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-        terminal.type("C:\\MORQ\r");
-        ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
-        terminal.type("F\r");
+        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
         EXPECT_EQ(terminal.wait_for_exit(1s), 0);
         EXPECT_EQ(terminal.row_text(5), "Number of records is  0");
         EXPECT_EQ(terminal.row_text(6), "File Closed");
@@ -151,10 +143,7 @@ TEST(InstallationSafety, ABreakEndsAWaitForAListingThatIsNotRead) {
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // there, but never reading
     ASSERT_GE(reader, 0);
     TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
-    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-    terminal.type("C:\\MORQ\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
-    terminal.type("F\r");
+    ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
     ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
     terminal.pump_for(300ms);  // the pipe is full and the program waits on it
     ASSERT_FALSE(terminal.wait_for_exit(10ms));
@@ -252,10 +241,7 @@ TEST(InstallationSafety, ASecondRunOnTheSameListingIsRefusedAndChangesNothing) {
     const std::vector<TestEntry> entries(2'000, {"NAME.ZIP", "one of many"});
     installation.write_data("LONG", entries);
     TerminalEmulator first(options_for(TOPIC_EXPORT_BINARY, installation));
-    ASSERT_TRUE(first.wait_for_screen_text(first_question));
-    first.type("C:\\MORQ\r");
-    ASSERT_TRUE(first.wait_for_screen_text(second_question));
-    first.type("F\r");
+    ASSERT_TRUE(answer_questions(first, "C:\\MORQ", "F"));
     ASSERT_TRUE(first.wait_for_screen_text("NAME.ZIP       exported"));
     first.send_signal(SIGSTOP);  // the first run holds its listing half written
 

@@ -11,12 +11,18 @@ TerminalEmulator::Options options_for(const std::string& program,
     return options;
 }
 
+bool answer_questions(TerminalEmulator& terminal, std::string_view installation_reply,
+                      std::string_view letter_reply) {
+    if (!terminal.wait_for_screen_text(first_question)) return false;
+    terminal.type(std::string(installation_reply) + "\r");
+    if (!terminal.wait_for_screen_text(second_question)) return false;
+    terminal.type(std::string(letter_reply) + "\r");
+    return true;
+}
+
 std::optional<int> answer_both(TerminalEmulator& terminal, std::string_view installation_reply,
                                std::string_view letter_reply) {
-    if (!terminal.wait_for_screen_text(first_question)) return std::nullopt;
-    terminal.type(std::string(installation_reply) + "\r");
-    if (!terminal.wait_for_screen_text(second_question)) return std::nullopt;
-    terminal.type(std::string(letter_reply) + "\r");
+    if (!answer_questions(terminal, installation_reply, letter_reply)) return std::nullopt;
     return terminal.wait_for_exit(60s);
 }
 

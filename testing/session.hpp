@@ -17,6 +17,14 @@ inline constexpr std::string_view quit_key = "\x1c";  // Ctrl+\, the terminal's 
 TerminalEmulator::Options options_for(const std::string& program,
                                       const TestInstallation& installation);
 
+// The unprivileged user that tests run the program as where permissions matter.
+inline constexpr uid_t nobody = 65534;
+
+// Answers both questions as they come, without waiting for the end; false when a question
+// never came.
+bool answer_questions(TerminalEmulator& terminal, std::string_view installation_reply,
+                      std::string_view letter_reply);
+
 // Answers both questions and waits for the program to end; gives its exit code.
 std::optional<int> answer_both(TerminalEmulator& terminal, std::string_view installation_reply,
                                std::string_view letter_reply);

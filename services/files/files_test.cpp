@@ -15,6 +15,7 @@
 #include "platform/host_files.hpp"
 #include "services/files/current_directory.hpp"
 #include "services/files/failure_tables.hpp"
+#include "testing/session.hpp"
 #include "testing/temporary_directory.hpp"
 
 namespace topic_export {
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::read_file;
 
-constexpr uid_t nobody = 65534;
+using testing::nobody;
 
 void make_file(const fs::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary)
