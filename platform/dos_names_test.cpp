@@ -72,6 +72,13 @@ TEST_F(DosNames, MapNamesOntoTheHost) {
     }
 }
 
+TEST_F(DosNames, CaseFoldingTakesInEveryLetterFromAToZ) {
+    std::ofstream(temp / "c/BBS/quiz.dat") << "x";
+    const HostName found = resolve("C:\\BBS\\QUIZ.DAT");
+    EXPECT_EQ(found.path, host("c/BBS/quiz.dat"));
+    EXPECT_TRUE(found.exists);
+}
+
 TEST_F(DosNames, ExactMatchComesFirst) {
     EXPECT_EQ(resolve("C:\\BBS\\files.dat").path, host("c/BBS/files.dat"));
     EXPECT_EQ(resolve("C:\\BBS\\FILES.DAT").path, host("c/BBS/FILES.DAT"));

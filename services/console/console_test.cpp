@@ -4,6 +4,7 @@
 
 #include "platform/break_request.hpp"
 #include "platform/memory_terminal.hpp"
+#include "testing/injected_machine.hpp"
 
 namespace topic_export {
 namespace {
@@ -19,11 +20,7 @@ constexpr Key escape{27, false};
 constexpr Key left_arrow{0, true};
 constexpr Key function_key{0, false};
 
-std::vector<Key> typed(std::string_view bytes) {
-    std::vector<Key> keys;
-    for (char c : bytes) keys.push_back(Key{static_cast<std::uint8_t>(c), false});
-    return keys;
-}
+using testing::typed;
 
 std::vector<Key> operator+(std::vector<Key> first, const std::vector<Key>& second) {
     first.insert(first.end(), second.begin(), second.end());

@@ -254,6 +254,8 @@ void FileTable::close_all_silently() noexcept {
             close_file(table_.front().number);
         } catch (const RunError&) {
             // Failures of the final closing are never reported.
+        } catch (const BreakEnd&) {
+            // Nor is a break that cut one short: the program is ending already.
         }
     }
 }

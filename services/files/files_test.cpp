@@ -340,6 +340,98 @@ TEST_F(Files, CloseAllClosesTheMostRecentFirstAndStopsAtAFailure) {
     EXPECT_FALSE(table.is_open(1));
 }
 
+TEST(PrepareFileName, UpperCasesLettersOnlyAndRefusesWhatWouldMisleadTheHost) {
+    struct Case {
+        std::string name;
+        std::string prepared;     // when it is accepted
+        std::uint8_t number = 0;  // when it fails
+    };
+    const std::vector<Case> cases{
+        {"c:\\..|evil{}~.dat", "C:\\..|EVIL{}~.DAT"},  // a-z only: "|" never becomes a backslash
+        {"c:\\quiz.dat", "C:\\QUIZ.DAT"},
+        {std::string("FILES\0\\junk", 11), "FILES"},
+        {std::string("A\0*", 3), "", 64},  // wildcards count before the cut at a NUL
+        {std::string("A\0?", 3), "", 64},
+        {"C:\\A\x1b[2J.DAT", "", 64},
+        {"C:\\BELL\x07.BBS", "", 64},
+        {std::string(255, 'A'), std::string(255, 'A')},
+        {std::string(256, 'A'), "", 76},  // cut, it would name another file
+        {std::string(10, 'A') + std::string(1, '\0') + std::string(300, 'A'), std::string(10, 'A')},
+        {"COM1:", "", 244},
+        {"COM2:X", "", 244},
+        {"COM3:", "", 244},
+        {"COM4:", "", 244},
+    };
+    for (const auto& test : cases) {
+        std::string prepared;
+        const std::uint8_t number =
+            failure_of([&] { prepared = prepare_file_name(TextValue(test.name)); });
+        EXPECT_EQ(number, test.number) << test.name;
+        EXPECT_EQ(prepared, test.prepared) << test.name;
+    }
+}
+
+TEST_F(Files, AWriteOnlyRecordFileOpensWriteOnlyAndRefusesItsRead) {
+    make_file(temp / "WONLY.DAT", std::string(582, 'w'));
+    chmod((temp / "WONLY.DAT").c_str(), 0200);  // its owner may write it, and nobody else
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((temp / "WONLY.DAT").c_str(), nobody, nobody), 0);
+    }
+    const int result = in_child(
+        [&] {
+            // Neither reading and writing nor reading only is allowed: only write-only opens.
+            if (failure_of([&] { files.open_record_file(TextValue("C:\\WONLY.DAT"), 3, 582); }))
+                return 1;
+            std::array<std::uint8_t, 582> entry{};
+            return static_cast<int>(failure_of([&] { files.read_record(3, 1, entry); }));
+        },
+        true);
+    EXPECT_EQ(result, 75);
+    EXPECT_EQ(read_file(temp / "WONLY.DAT"), std::string(582, 'w'));
+}
+
+TEST_F(Files, HostFailuresAndTheirNumbers) {
+    struct Case {
+        const char* what;
+        platform::HostCall call;
+        int host_error;
+        int calls_before = 0;  // calls of that kind that still succeed
+        std::function<void()> step;
+        std::uint8_t number;
+    };
+    std::array<std::uint8_t, 582> entry{};
+    const std::vector<Case> cases{
+        {"a read-only file system", platform::HostCall::open, EROFS, 0,
+         [&] { files.open_listing_file(TextValue("C:\\RO.BBS"), 4); }, 70},
+        {"no room for a new entry", platform::HostCall::open, ENOSPC, 1,
+         [&] { files.open_record_file(TextValue("C:\\NEW.DAT"), 3, 582); }, 75},
+        {"too many open files", platform::HostCall::open, EMFILE, 0,
+         [&] { files.open_record_file(TextValue("C:\\NEW.DAT"), 3, 582); }, 67},
+        {"a write fault", platform::HostCall::write, EIO, 1,
+         [&] {
+             files.open_listing_file(TextValue("C:\\EIO.BBS"), 4);
+             files.write_text(4, TextValue("x"));
+         },
+         72},
+        {"a read fault", platform::HostCall::read, EIO, 0,
+         [&] {
+             files.open_record_file(TextValue("C:\\NEW.DAT"), 3, 582);
+             files.read_record(3, 1, entry);
+         },
+         72},
+    };
+    for (const auto& test : cases) {
+        int calls = 0;
+        dos.inject_failures([&](platform::HostCall call) -> std::optional<int> {
+            if (call != test.call || calls++ < test.calls_before) return std::nullopt;
+            return test.host_error;
+        });
+        EXPECT_EQ(failure_of(test.step), test.number) << test.what;
+        dos.inject_failures({});
+        files.close_all_silently();
+    }
+}
+
 TEST(CurrentDirectory, GivesTheDosFormAtAndBelowADrivesRoot) {
     testing::TemporaryDirectory temp;
     fs::create_directories(temp / "BBS" / "UTIL");

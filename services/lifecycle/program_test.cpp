@@ -4,60 +4,13 @@
 
 #include <cerrno>
 
-#include "platform/host_files.hpp"
-#include "platform/memory_terminal.hpp"
+#include "testing/injected_machine.hpp"
 
 namespace topic_export {
 namespace {
 
 using platform::ProcessorClass;
-
-// A console on a memory screen; giving it back is noted.
-class MemoryConsole final : public platform::ConsoleDevice {
-  public:
-    MemoryConsole(platform::MemoryScreen& screen, bool& restored)
-        : screen_(screen), keyboard_({}), restored_(restored) {}
-    platform::Screen& screen() override { return screen_; }
-    platform::Keyboard& keyboard() override { return keyboard_; }
-    void restore() override { restored_ = true; }
-
-  private:
-    platform::MemoryScreen& screen_;
-    platform::ScriptedKeyboard keyboard_;
-    bool& restored_;
-};
-
-// A machine whose probe the test decides; it notes what the program does with it.
-class InjectedMachine final : public platform::Machine {
-  public:
-    explicit InjectedMachine(platform::MachineProfile profile,
-                             platform::MemoryScreen* screen = nullptr)
-        : profile_(profile), screen_(screen), files_({}) {}
-
-    platform::MachineProfile probe() override { return profile_; }
-    void install_handlers() override { ++handlers_installed; }
-    void remove_handlers() override { ++handlers_removed; }
-    void write_standard_output(std::string_view bytes) override { standard_output += bytes; }
-    void write_standard_error(std::string_view bytes) override { standard_error += bytes; }
-    std::unique_ptr<platform::ConsoleDevice> open_console() override {
-        ++consoles_opened;
-        if (screen_ == nullptr) return nullptr;
-        return std::make_unique<MemoryConsole>(*screen_, console_restored);
-    }
-    platform::HostDosFiles& files() override { return files_; }
-
-    bool console_restored = false;
-    std::string standard_output;
-    std::string standard_error;
-    int handlers_installed = 0;
-    int handlers_removed = 0;
-    int consoles_opened = 0;
-
-  private:
-    platform::MachineProfile profile_;
-    platform::MemoryScreen* screen_;
-    platform::HostDosFiles files_;
-};
+using testing::InjectedMachine;
 
 platform::MachineProfile machine(std::uint8_t dos, std::uint64_t memory, ProcessorClass processor) {
     platform::MachineProfile profile;
@@ -156,10 +109,11 @@ TEST(NormalEnd, AFailureToCloseTheFilesIsReportedAtItsOwnLocation) {
         InjectedMachine injected(machine(5, 640'000, ProcessorClass::i80386), &screen);
         const int exit_code = Program(*deliverable, injected).run([&](Runtime& runtime) {
             runtime.files.open_record_file(TextValue("NULL:"), 1, 360);
-            injected.files().inject_failures([](platform::HostCall call) -> std::optional<int> {
-                if (call == platform::HostCall::other) return EIO;  // the close
-                return std::nullopt;
-            });
+            injected.host_files().inject_failures(
+                [](platform::HostCall call) -> std::optional<int> {
+                    if (call == platform::HostCall::other) return EIO;  // the close
+                    return std::nullopt;
+                });
             end_program(runtime);
         });
         EXPECT_EQ(exit_code, 0);

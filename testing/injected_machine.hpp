@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host_files.hpp"
+#include "platform/machine.hpp"
+#include "platform/memory_terminal.hpp"
+
+namespace topic_export::testing {
+
+// A machine whose probe the test decides, with a memory screen and scripted keys for its
+// console; it notes what the program does with it.
+class InjectedMachine final : public platform::Machine {
+  public:
+    explicit InjectedMachine(platform::MachineProfile profile,
+                             platform::MemoryScreen* screen = nullptr,
+                             std::vector<platform::Key> keys = {});
+
+    platform::MachineProfile probe() override { return profile_; }
+    void install_handlers() override { ++handlers_installed; }
+    void remove_handlers() override { ++handlers_removed; }
+    void write_standard_output(std::string_view bytes) override { standard_output += bytes; }
+    void write_standard_error(std::string_view bytes) override { standard_error += bytes; }
+    std::unique_ptr<platform::ConsoleDevice> open_console() override;
+    platform::DosFiles& files() override { return files_ ? *files_ : host_files_; }
+
+    platform::HostDosFiles& host_files() { return host_files_; }
+    // The file services the program gets instead of the host's own.
+    void use_files(platform::DosFiles& files) { files_ = &files; }
+
+    std::function<void()> on_open_console;
+    bool console_restored = false;
+    std::string standard_output;
+    std::string standard_error;
+    int handlers_installed = 0;
+    int handlers_removed = 0;
+    int consoles_opened = 0;
+
+  private:
+    platform::MachineProfile profile_;
+    platform::MemoryScreen* screen_;
+    std::vector<platform::Key> keys_;
+    platform::HostDosFiles host_files_;
+    platform::DosFiles* files_ = nullptr;
+};
+
+// A machine that every deliverable accepts.
+platform::MachineProfile accepted_machine();
+
+// The keys of a typed text, each byte one key.
+std::vector<platform::Key> typed(std::string_view text);
+
+}  // namespace topic_export::testing
