@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/break_request.hpp"
+#include "testing/forwarding_files.hpp"
 #include "testing/injected_machine.hpp"
 #include "testing/installation.hpp"
 #include "tools/installation_writer.hpp"
@@ -20,20 +21,19 @@ using testing::typed;
 
 // The host's file services, with what a test makes of them: a listing handle whose close
 // fails, a data file that grows after its first read, closes that fail once something failed.
-class ChangedFiles final : public platform::DosFiles {
+class ChangedFiles final : public testing::ForwardingFiles {
   public:
-    explicit ChangedFiles(platform::DosFiles& host) : host_(host) {}
-    std::uint8_t version_major() const override { return host_.version_major(); }
+    using ForwardingFiles::ForwardingFiles;
     std::optional<platform::Handle> open(std::string_view name, platform::Access access,
                                          platform::Sharing sharing) override {
-        return note(host_.open(name, access, sharing), sharing);
+        return note(inner_.open(name, access, sharing), sharing);
     }
     std::optional<platform::Handle> create(std::string_view name,
                                            platform::Sharing sharing) override {
-        return note(host_.create(name, sharing), sharing);
+        return note(inner_.create(name, sharing), sharing);
     }
     std::optional<std::uint32_t> read(platform::Handle h, std::span<std::uint8_t> area) override {
-        const auto got = host_.read(h, area);
+        const auto got = inner_.read(h, area);
         if (grow_after_first_entry && area.size() == FileEntry::length) {
             std::ofstream(*grow_after_first_entry, std::ios::app | std::ios::binary)
                 << tools::file_entry("LATE.ZIP", "appended during the export");
@@ -41,30 +41,14 @@ class ChangedFiles final : public platform::DosFiles {
         }
         return got;
     }
-    std::optional<std::uint32_t> write(platform::Handle h,
-                                       std::span<const std::uint8_t> bytes) override {
-        return host_.write(h, bytes);
-    }
-    std::optional<std::uint64_t> seek(platform::Handle h, std::int64_t offset,
-                                      platform::Origin origin) override {
-        return host_.seek(h, offset, origin);
-    }
     bool close(platform::Handle h) override {
-        const bool closed = host_.close(h);
-        failing_ = (fail_listing_close && h == listing_) ||
+        const bool closed = inner_.close(h);
+        failing_ = fail_every_close || (fail_listing_close && h == listing_) ||
                    (fail_data_close && h != listing_ && h == last_record_handle_);
-        if (fail_every_close) failing_ = true;
         return closed && !failing_;
     }
-    std::optional<bool> is_character_device(platform::Handle h) override {
-        return host_.is_character_device(h);
-    }
-    std::uint8_t current_drive() override { return host_.current_drive(); }
-    std::optional<std::string> current_directory(std::uint8_t drive) override {
-        return host_.current_directory(drive);
-    }
     platform::DosError last_error() const override {
-        return failing_ ? platform::DosError{6, std::nullopt} : host_.last_error();
+        return failing_ ? platform::DosError{6, std::nullopt} : inner_.last_error();
     }
 
     bool fail_listing_close = false;
@@ -80,7 +64,6 @@ class ChangedFiles final : public platform::DosFiles {
         return handle;
     }
 
-    platform::DosFiles& host_;
     platform::Handle listing_ = 0;
     platform::Handle last_record_handle_ = 0;
     bool failing_ = false;

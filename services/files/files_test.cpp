@@ -15,6 +15,7 @@
 #include "platform/host_files.hpp"
 #include "services/files/current_directory.hpp"
 #include "services/files/failure_tables.hpp"
+#include "testing/forwarding_files.hpp"
 #include "testing/session.hpp"
 #include "testing/temporary_directory.hpp"
 
@@ -274,39 +275,12 @@ TEST_F(Files, AReadFaultGoesThroughTheHardwareTable) {
 }
 
 // Notes which handles are closed, in order.
-class ClosingNoted final : public platform::DosFiles {
+class ClosingNoted final : public testing::ForwardingFiles {
   public:
-    explicit ClosingNoted(platform::DosFiles& inner) : inner_(inner) {}
-    std::uint8_t version_major() const override { return inner_.version_major(); }
-    std::optional<platform::Handle> open(std::string_view name, platform::Access access,
-                                         platform::Sharing sharing) override {
-        return inner_.open(name, access, sharing);
-    }
-    std::optional<platform::Handle> create(std::string_view name,
-                                           platform::Sharing sharing) override {
-        return inner_.create(name, sharing);
-    }
-    std::optional<std::uint32_t> read(platform::Handle h, std::span<std::uint8_t> area) override {
-        return inner_.read(h, area);
-    }
-    std::optional<std::uint32_t> write(platform::Handle h,
-                                       std::span<const std::uint8_t> bytes) override {
-        return inner_.write(h, bytes);
-    }
-    std::optional<std::uint64_t> seek(platform::Handle h, std::int64_t offset,
-                                      platform::Origin origin) override {
-        return inner_.seek(h, offset, origin);
-    }
+    using ForwardingFiles::ForwardingFiles;
     bool close(platform::Handle h) override {
         closed.push_back(h);
         return fail_closing ? false : inner_.close(h);
-    }
-    std::optional<bool> is_character_device(platform::Handle h) override {
-        return inner_.is_character_device(h);
-    }
-    std::uint8_t current_drive() override { return inner_.current_drive(); }
-    std::optional<std::string> current_directory(std::uint8_t drive) override {
-        return inner_.current_directory(drive);
     }
     platform::DosError last_error() const override {
         return fail_closing ? platform::DosError{6, std::nullopt} : inner_.last_error();
@@ -314,9 +288,6 @@ class ClosingNoted final : public platform::DosFiles {
 
     std::vector<platform::Handle> closed;
     bool fail_closing = false;
-
-  private:
-    platform::DosFiles& inner_;
 };
 
 TEST_F(Files, CloseAllClosesTheMostRecentFirstAndStopsAtAFailure) {
