@@ -179,5 +179,29 @@ int main(int argc, char** argv) {
                         summarise(tool_wall).median / summarise(floor_wall).median);
         }
     }
+    // Many matching topics, one small data file each: the cost of a topic stays the same
+    // whatever the number of files in the data and start directories.
+    std::vector<double> per_topic;
+    for (const int topics : {1000, 10000}) {
+        topic_export::testing::TemporaryDirectory temp;
+        const std::string make = generator + " '" + temp.path().string() + "' 1 " +
+                                 std::to_string(topics);
+        if (std::system(make.c_str()) != 0) return 1;
+        std::vector<Measure> tool_runs;
+        for (int repeat = 0; repeat < runs; ++repeat) {
+            for (const auto& listing : fs::directory_iterator(temp / "START")) {
+                fs::remove(listing.path());
+            }
+            tool_runs.push_back(run_plain({program}, temp / "START", temp.path().string(), true));
+        }
+        report("topic-export", topics, "topics", tool_runs);
+        std::vector<double> wall;
+        for (const auto& m : tool_runs) wall.push_back(m.wall_ms / topics);
+        per_topic.push_back(summarise(wall).median);
+        std::printf("%-16s %6d  %-9s  median wall per topic %.3f ms\n", "", topics, "topics",
+                    per_topic.back());
+    }
+    std::printf("%-16s %6s  %-9s  ratio per topic, 10000 to 1000 topics %.2f\n", "", "", "topics",
+                per_topic[1] / per_topic[0]);
     return 0;
 }
