@@ -155,6 +155,9 @@ TEST(InstallationSafety, ABreakEndsAWaitForAListingThatIsNotRead) {
 }
 
 TEST(InstallationSafety, TooManyOpenFilesIs67) {
+#ifdef TOPIC_EXPORT_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime opens descriptors of its own at start";
+#endif
     for (rlim_t limit = 3; limit <= 12; ++limit) {
         TestInstallation installation;
         installation.write_three_entry_topic();
