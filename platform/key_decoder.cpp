@@ -13,12 +13,23 @@ constexpr Key left_arrow{0, true};
 
 }  // namespace
 
-bool KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
+KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
+    // The break and suspend keys act at once, also in the middle of a sequence.
+    if (break_byte_ && byte == *break_byte_) {
+        state_ = State::idle;
+        return Control::break_key;
+    }
+    if (suspend_byte_ && byte == *suspend_byte_) {
+        state_ = State::idle;
+        return Control::suspend_key;
+    }
     switch (state_) {
         case State::idle:
             break;
         case State::escape:
-            if (byte == '[') {
+            if (byte == escape) {
+                keys.push_back(Key{escape, false});  // the first was Esc; this one waits
+            } else if (byte == '[') {
                 state_ = State::csi;
                 collected_.clear();
             } else if (byte == 'O') {
@@ -27,20 +38,20 @@ bool KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
                 keys.push_back(no_character);  // Alt with a key
                 state_ = State::idle;
             }
-            return false;
+            return Control::none;
         case State::ss3:
             keys.push_back(byte == 'D' ? left_arrow : no_character);
             state_ = State::idle;
-            return false;
+            return Control::none;
         case State::csi:
             if (byte >= 0x20 && byte <= 0x3F) {
                 collected_.push_back(static_cast<char>(byte));
-                return false;
+                return Control::none;
             }
             state_ = State::idle;
             if (byte >= 0x40 && byte <= 0x7E) {
                 finish_csi(byte, keys);
-                return false;
+                return Control::none;
             }
             keys.push_back(no_character);  // a broken sequence; the byte starts afresh
             break;
@@ -51,14 +62,13 @@ bool KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
                     keys.push_back(Key{cp437_byte(collected_).value_or(0), false});
                     state_ = State::idle;
                 }
-                return false;
+                return Control::none;
             }
             keys.push_back(no_character);
             state_ = State::idle;
             break;
     }
 
-    if (break_byte_ && byte == *break_byte_) return true;
     if (byte == escape) {
         state_ = State::escape;
     } else if (byte == del) {
@@ -72,7 +82,7 @@ bool KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
     } else {
         keys.push_back(no_character);
     }
-    return false;
+    return Control::none;
 }
 
 void KeyDecoder::finish_csi(std::uint8_t final_byte, std::deque<Key>& keys) {
@@ -81,11 +91,8 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, std::deque<Key>& keys) {
 }
 
 void KeyDecoder::expire(std::deque<Key>& keys) {
-    if (state_ == State::escape) {
-        keys.push_back(Key{escape, false});
-    } else if (state_ != State::idle) {
-        keys.push_back(no_character);
-    }
+    if (!waiting()) return;
+    keys.push_back(state_ == State::escape ? Key{escape, false} : no_character);
     state_ = State::idle;
 }
 

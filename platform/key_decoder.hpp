@@ -13,16 +13,22 @@ namespace topic_export::platform {
 // CR is Enter, DEL and BS are Backspace, ESC alone is Esc, ESC [ D and ESC O D are the Left
 // arrow, every other escape sequence (arrows, function keys, Home, End, Alt+key, ...) is a key
 // without a character, and a UTF-8 character is its code page 437 byte (0 when there is none).
-// The quit byte is the break key; it never becomes a key.
+// The quit byte is the break key and the suspend byte the suspend key, whatever came before
+// them; neither becomes a key. ESC ESC is two Esc keys. A UTF-8 character waits for its
+// continuation bytes however long they take.
 class KeyDecoder {
   public:
-    explicit KeyDecoder(std::optional<std::uint8_t> break_byte) : break_byte_(break_byte) {}
+    enum class Control : std::uint8_t { none, break_key, suspend_key };
 
-    // Decoded keys go to `keys`; gives true when the byte was the break key.
-    bool push(std::uint8_t byte, std::deque<Key>& keys);
-    // True while a sequence waits for more bytes (an ESC alone waits to be Esc).
-    bool waiting() const { return state_ != State::idle; }
-    // The delay for more bytes has passed: whatever waits is complete as it stands.
+    explicit KeyDecoder(std::optional<std::uint8_t> break_byte,
+                        std::optional<std::uint8_t> suspend_byte = std::nullopt)
+        : break_byte_(break_byte), suspend_byte_(suspend_byte) {}
+
+    // Decoded keys go to `keys`; tells whether the byte was the break or the suspend key.
+    Control push(std::uint8_t byte, std::deque<Key>& keys);
+    // True while an escape sequence waits for more bytes (an ESC alone waits to be Esc).
+    bool waiting() const { return state_ != State::idle && state_ != State::utf8; }
+    // The delay for more bytes of an escape sequence has passed: it is complete as it stands.
     void expire(std::deque<Key>& keys);
 
   private:
@@ -30,6 +36,7 @@ class KeyDecoder {
     void finish_csi(std::uint8_t final_byte, std::deque<Key>& keys);
 
     std::optional<std::uint8_t> break_byte_;
+    std::optional<std::uint8_t> suspend_byte_;
     State state_ = State::idle;
     std::string collected_;
     std::size_t utf8_needed_ = 0;

@@ -14,7 +14,10 @@ Decoded decode(std::string_view bytes, bool expire_at_end = true) {
     KeyDecoder decoder(std::uint8_t{0x1C});
     Decoded decoded;
     for (char c : bytes) {
-        if (decoder.push(static_cast<std::uint8_t>(c), decoded.keys)) ++decoded.breaks;
+        if (decoder.push(static_cast<std::uint8_t>(c), decoded.keys) ==
+            KeyDecoder::Control::break_key) {
+            ++decoded.breaks;
+        }
     }
     if (expire_at_end) decoder.expire(decoded.keys);
     return decoded;
@@ -47,6 +50,8 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoPcKeys) {
         {"utf-8 letter", "ä", {byte(0x84)}},
         {"utf-8 without a pc form", "€x", {none, byte('x')}},
         {"broken utf-8", "\xC3x", {none, byte('x')}},
+        {"esc esc is two esc keys", "\x1b\x1b", {byte(27), byte(27)}},
+        {"esc esc then a sequence", "\x1b\x1b[D", {byte(27), left}},
         {"stray continuation byte", "\x80", {none}},
         {"control keys are characters", "\x03\t\n", {byte(3), byte(9), byte(10)}},
         {"a sequence cut by a control byte", "\x1b[1\x03", {none, byte(3)}},
@@ -64,6 +69,29 @@ TEST(KeyDecoder, TheQuitByteIsTheBreakKeyAndNeverAKey) {
         "b");
     EXPECT_EQ(decoded.breaks, 1);
     EXPECT_EQ(decoded.keys, (std::deque<Key>{byte('a'), byte('b')}));
+}
+
+TEST(KeyDecoder, TheBreakAndSuspendKeysActInEveryState) {
+    for (const std::string before : {"", "\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\xC3"}) {
+        KeyDecoder decoder(std::uint8_t{0x1C}, std::uint8_t{0x1A});
+        std::deque<Key> keys;
+        for (const char c : before) decoder.push(static_cast<std::uint8_t>(c), keys);
+        EXPECT_EQ(decoder.push(0x1C, keys), KeyDecoder::Control::break_key) << before.size();
+        for (const char c : before) decoder.push(static_cast<std::uint8_t>(c), keys);
+        EXPECT_EQ(decoder.push(0x1A, keys), KeyDecoder::Control::suspend_key) << before.size();
+        EXPECT_TRUE(keys.empty()) << before.size();
+    }
+}
+
+TEST(KeyDecoder, AUtf8CharacterWaitsForItsContinuationWhateverTheDelay) {
+    KeyDecoder decoder(std::nullopt);
+    std::deque<Key> keys;
+    decoder.push(0xC3, keys);
+    EXPECT_FALSE(decoder.waiting());  // no timer runs for it
+    decoder.expire(keys);
+    EXPECT_TRUE(keys.empty());
+    decoder.push(0xA4, keys);
+    EXPECT_EQ(keys, (std::deque<Key>{byte(0x84)}));
 }
 
 TEST(KeyDecoder, AnEscapeWaitsForTheDelay) {

@@ -205,7 +205,9 @@ void Terminal::ask_start_state() {
 
 void Terminal::take_input(const std::string& bytes) {
     for (char c : bytes) {
-        if (decoder_.push(static_cast<std::uint8_t>(c), keys_)) request_break();
+        if (decoder_.push(static_cast<std::uint8_t>(c), keys_) == KeyDecoder::Control::break_key) {
+            request_break();
+        }
     }
 }
 
