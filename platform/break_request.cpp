@@ -9,6 +9,7 @@ namespace topic_export::platform {
 namespace {
 
 volatile std::sig_atomic_t requested = 0;
+volatile std::sig_atomic_t end_requested = 0;
 int wakeup[2] = {-1, -1};
 
 bool make_wakeup() {
@@ -21,22 +22,37 @@ bool make_wakeup() {
     return true;
 }
 
-}  // namespace
-
-void request_break() noexcept {
-    requested = 1;
+void wake() noexcept {
     if (wakeup[1] >= 0) {
         const char byte = 1;
         [[maybe_unused]] auto ignored = write(wakeup[1], &byte, 1);
     }
 }
 
+}  // namespace
+
+void request_break() noexcept {
+    requested = 1;
+    wake();
+}
+
+void request_end() noexcept {
+    end_requested = 1;
+    wake();
+}
+
 bool break_requested() noexcept {
-    return requested != 0;
+    return requested != 0 || end_requested != 0;
 }
 
 void clear_break_request() noexcept {
     requested = 0;
+    if (end_requested == 0) drain_break_wakeup();
+}
+
+void clear_every_request() noexcept {
+    requested = 0;
+    end_requested = 0;
     drain_break_wakeup();
 }
 

@@ -26,12 +26,31 @@ namespace {
 
 constexpr std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
 
-// The signals that stand for the operator's Ctrl+Break: the terminal's quit key arrives as a
-// byte, and these come from outside.
-constexpr std::array<int, 4> break_signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Requests to end: every catchable signal whose default action ends the process ends it as
+// the break does (the terminal's quit key among them, while the program is busy).
+constexpr int end_signals[] = {
+    SIGINT,    SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGUSR1,
+    SIGUSR2,   SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Faults: the terminal is given back, then the default action (a core dump) is taken.
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
-void on_break_signal(int) {
-    request_break();
+void on_end_signal(int) {
+    request_end();
+}
+
+void on_fault_signal(int signal) {
+    restore_terminal_in_emergency();
+    raise(signal);  // the handler was reset to the default on entry
 }
 
 // A divide error, overflow or coprocessor fault: nothing in the program raises one, but if one
@@ -39,6 +58,45 @@ void on_break_signal(int) {
 void on_processor_fault(int) {
     restore_terminal_in_emergency();
     _exit(0);
+}
+
+void on_suspend(int);
+
+void install(int signal, void (*handler)(int), int flags, struct sigaction* saved) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, saved);
+}
+
+// The suspend key or SIGTSTP: the terminal is given back exactly and the process stops; when
+// it continues, it takes the terminal again and the question or the export goes on.
+void on_suspend(int) {
+    const int saved_errno = errno;
+    restore_terminal_in_emergency();
+    install(SIGTSTP, SIG_DFL, 0, nullptr);
+    sigset_t stop{};
+    sigset_t before{};
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, &before);
+    raise(SIGTSTP);  // stops here until continued
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    install(SIGTSTP, on_suspend, 0, nullptr);
+    take_terminal_again();
+    errno = saved_errno;
+}
+
+// Continued after a stop that was not the program's own (SIGSTOP).
+void on_continue(int) {
+    const int saved_errno = errno;
+    take_terminal_again();
+    errno = saved_errno;
+}
+
+void on_resize(int) {
+    note_display_changed();
 }
 
 // What the host program takes beyond what it holds when memory is checked: the growth of its
@@ -142,31 +200,30 @@ class HostMachine final : public Machine {
 
     void install_handlers() override {
         break_wakeup_fd();  // the wakeup exists before the first signal can come
-        struct sigaction on_break {};
-        on_break.sa_handler = on_break_signal;
-        sigemptyset(&on_break.sa_mask);
-        for (std::size_t index = 0; index < break_signals.size(); ++index) {
-            sigaction(break_signals[index], &on_break, &saved_break_[index]);
-        }
-        struct sigaction on_fault {};
-        on_fault.sa_handler = on_processor_fault;
-        sigemptyset(&on_fault.sa_mask);
-        sigaction(SIGFPE, &on_fault, &saved_fault_);
+        saved_count_ = 0;
+        // Held in place: nothing is allocated before the memory check.
+        auto keep = [&](int signal, void (*handler)(int), int flags) {
+            SavedAction& saved = saved_.at(saved_count_++);
+            saved.signal = signal;
+            install(signal, handler, flags, &saved.action);
+        };
+        for (const int signal : end_signals) keep(signal, on_end_signal, 0);
+        constexpr int reset_and_again = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+        for (const int signal : fault_signals) keep(signal, on_fault_signal, reset_and_again);
+        keep(SIGFPE, on_processor_fault, 0);
+        keep(SIGTSTP, on_suspend, 0);
+        keep(SIGCONT, on_continue, SA_RESTART);
+        keep(SIGWINCH, on_resize, SA_RESTART);
         // A write beyond the file-size limit is a full disk: the write comes back short.
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, &saved_file_size_);
+        keep(SIGXFSZ, SIG_IGN, 0);
         installed_ = true;
     }
 
     void remove_handlers() override {
         if (!installed_) return;
-        for (std::size_t index = 0; index < break_signals.size(); ++index) {
-            sigaction(break_signals[index], &saved_break_[index], nullptr);
+        for (std::size_t index = 0; index < saved_count_; ++index) {
+            sigaction(saved_[index].signal, &saved_[index].action, nullptr);
         }
-        sigaction(SIGFPE, &saved_fault_, nullptr);
-        sigaction(SIGXFSZ, &saved_file_size_, nullptr);
         installed_ = false;
     }
 
@@ -187,9 +244,12 @@ class HostMachine final : public Machine {
   private:
     std::optional<HostDosFiles> files_;
     bool installed_ = false;
-    std::array<struct sigaction, break_signals.size()> saved_break_{};
-    struct sigaction saved_fault_ {};
-    struct sigaction saved_file_size_ {};
+    struct SavedAction {
+        int signal;
+        struct sigaction action;
+    };
+    std::array<SavedAction, 32> saved_{};
+    std::size_t saved_count_ = 0;
 };
 
 }  // namespace

@@ -26,6 +26,9 @@ class Screen {
     virtual void show_cursor(bool visible) = 0;
     // Everything put so far is on the display.
     virtual void flush() = 0;
+    // Where the display's cursor stands, when something outside the program moved it (the
+    // window was resized, the program was stopped and continued) since the last question.
+    virtual std::optional<CellPosition> cursor_moved() { return std::nullopt; }
 };
 
 // A key as the PC keyboard gives it: its character byte (0 for a key without one), and whether

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <limits>
 #include <vector>
 
@@ -25,10 +26,16 @@ constexpr std::string_view default_colours = "\x1b[0m";
 // Asks whether the cursor is visible (DECRQM 25), then where it stands (cursor position report).
 constexpr std::string_view start_questions = "\x1b[?25$p\x1b[6n";
 
-// What the emergency end (a processor fault) needs to give the terminal back.
+// What a signal handler needs to give the terminal back and to take it again.
 int emergency_fd = -1;
 termios emergency_settings;
+termios emergency_active;
 bool emergency_visible = true;
+volatile std::sig_atomic_t emergency_hidden = 0;
+volatile std::sig_atomic_t display_changed = 0;
+constexpr std::string_view cursor_question = "\x1b[6n";
+// How long the end waits for a terminal that does not read before it gives the terminal back.
+constexpr std::chrono::milliseconds end_patience{200};
 
 termios raw_settings(termios settings) {
     settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
@@ -40,10 +47,27 @@ termios raw_settings(termios settings) {
     return settings;
 }
 
-std::optional<std::uint8_t> break_byte_of(const termios& settings) {
-    const cc_t quit = settings.c_cc[VQUIT];
-    if (quit == _POSIX_VDISABLE) return std::nullopt;
-    return static_cast<std::uint8_t>(quit);
+// While busy the terminal is not read: the kernel sends the quit and suspend keys as signals
+// and keeps every other key typed.
+termios busy_settings(const termios& saved) {
+    termios settings = raw_settings(saved);
+    settings.c_lflag |= ISIG | NOFLSH;
+    settings.c_cc[VINTR] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+    settings.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+    return settings;
+}
+
+std::optional<std::uint8_t> control_byte_of(const termios& settings, int which) {
+    const cc_t byte = settings.c_cc[which];
+    if (byte == _POSIX_VDISABLE) return std::nullopt;
+    return static_cast<std::uint8_t>(byte);
+}
+
+// Writes from a signal handler or at the end: never waits for a terminal that does not read.
+void write_without_waiting(int fd, std::string_view bytes) {
+    [[maybe_unused]] auto ignored = ::write(fd, bytes.data(), bytes.size());
 }
 
 // A number of a terminal's answer; one too large for an int reads as the largest.
@@ -67,59 +91,6 @@ std::string sgr_of(std::uint8_t attribute) {
 std::string cup_of(CellPosition cell) {
     return "\x1b[" + std::to_string(cell.row) + ";" + std::to_string(cell.column) + "H";
 }
-
-}  // namespace
-
-void restore_terminal_in_emergency() noexcept {
-    if (emergency_fd < 0) return;
-    const std::string_view tail = emergency_visible ? "\x1b[0m\x1b[?25h" : "\x1b[0m";
-    [[maybe_unused]] auto ignored = ::write(emergency_fd, tail.data(), tail.size());
-    tcsetattr(emergency_fd, TCSADRAIN, &emergency_settings);
-}
-
-std::unique_ptr<Terminal> Terminal::open() {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) return open_on(fd);
-    if (errno != EMFILE && errno != ENFILE) return nullptr;
-    // No descriptor left to open the terminal with: a standard descriptor that is this
-    // session's controlling terminal is the same device.
-    for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (isatty(standard) && tcgetsid(standard) == getsid(0)) return open_on(standard, false);
-    }
-    return nullptr;
-}
-
-std::unique_ptr<Terminal> Terminal::open_on(int fd, bool owned) {
-    termios saved{};
-    if (tcgetattr(fd, &saved) != 0) {
-        if (owned) ::close(fd);
-        return nullptr;
-    }
-    std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, owned));
-    terminal->ask_start_state();
-    return terminal;
-}
-
-Terminal::Terminal(int fd, const termios& saved, bool owned)
-    : fd_(fd), owned_(owned), saved_(saved), decoder_(break_byte_of(saved)) {
-    const termios raw = raw_settings(saved);
-    tcsetattr(fd_, TCSANOW, &raw);
-    emergency_settings = saved_;
-    emergency_fd = fd_;
-    winsize size{};
-    if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        width_ = size.ws_col;
-        height_ = size.ws_row;
-    }
-    start_cursor_ = CellPosition{1, height_};
-}
-
-Terminal::~Terminal() {
-    restore();
-    if (owned_) ::close(fd_);
-}
-
-namespace {
 
 // The first answer of the form ESC [ <prefix> digits ... <final> in `bytes`: where it starts,
 // how long it is, and its numbers.
@@ -156,58 +127,183 @@ std::optional<Answer> find_answer(std::string_view bytes, std::string_view prefi
     return std::nullopt;
 }
 
-std::string without(std::string bytes, const Answer& answer) {
-    return bytes.erase(answer.start, answer.length);
+// Where in `bytes` an answer may have begun that has not ended yet (an ESC, then "[", "?",
+// digits, ";" and "$" in that order), or npos.
+std::size_t unfinished_answer(std::string_view bytes) {
+    const std::size_t start = bytes.rfind('\x1b');
+    if (start == std::string_view::npos) return start;
+    std::string_view rest = bytes.substr(start + 1);
+    if (rest.empty()) return start;
+    if (rest.front() != '[') return std::string_view::npos;
+    rest.remove_prefix(1);
+    if (rest.starts_with('?')) rest.remove_prefix(1);
+    const std::size_t tail = rest.find_first_not_of("0123456789;");
+    if (tail == std::string_view::npos) return start;
+    return rest.substr(tail) == "$" ? start : std::string_view::npos;
 }
 
 }  // namespace
 
+void restore_terminal_in_emergency() noexcept {
+    if (emergency_fd < 0) return;
+    write_without_waiting(emergency_fd,
+                          emergency_visible ? "\x1b[0m\x1b[?25h" : "\x1b[0m\x1b[?25l");
+    tcsetattr(emergency_fd, TCSANOW, &emergency_settings);
+}
+
+void take_terminal_again() noexcept {
+    if (emergency_fd < 0) return;
+    tcsetattr(emergency_fd, TCSANOW, &emergency_active);
+    if (emergency_hidden != 0) write_without_waiting(emergency_fd, hide_cursor_sequence);
+    display_changed = 1;
+}
+
+void note_display_changed() noexcept {
+    display_changed = 1;
+}
+
+std::unique_ptr<Terminal> Terminal::open() {
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) return open_on(fd);
+    if (errno != EMFILE && errno != ENFILE) return nullptr;
+    // No descriptor left to open the terminal with: a standard descriptor that is this
+    // session's controlling terminal is the same device.
+    for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (isatty(standard) && tcgetsid(standard) == getsid(0)) return open_on(standard, false);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Terminal> Terminal::open_on(int fd, bool owned) {
+    termios saved{};
+    if (tcgetattr(fd, &saved) != 0) {
+        if (owned) ::close(fd);
+        return nullptr;
+    }
+    std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, owned));
+    terminal->ask_start_state();
+    return terminal;
+}
+
+Terminal::Terminal(int fd, const termios& saved, bool owned)
+    : fd_(fd),
+      owned_(owned),
+      saved_(saved),
+      reading_settings_(raw_settings(saved)),
+      busy_settings_(busy_settings(saved)),
+      decoder_(control_byte_of(saved, VQUIT), control_byte_of(saved, VSUSP)) {
+    emergency_settings = saved_;
+    emergency_fd = fd_;
+    // Writes never block: a terminal that stops reading cannot hold up the break.
+    saved_flags_ = fcntl(fd_, F_GETFL);
+    if (saved_flags_ >= 0) fcntl(fd_, F_SETFL, saved_flags_ | O_NONBLOCK);
+    apply(Mode::reading);
+    take_size();
+    start_cursor_ = CellPosition{1, height_};
+}
+
+Terminal::~Terminal() {
+    restore();
+    if (owned_) ::close(fd_);
+}
+
+void Terminal::apply(Mode mode) {
+    if (mode_ == mode) return;
+    const termios& settings = mode == Mode::reading ? reading_settings_ : busy_settings_;
+    tcsetattr(fd_, TCSANOW, &settings);
+    emergency_active = settings;
+    mode_ = mode;
+}
+
+void Terminal::take_size() {
+    winsize size{};
+    if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        width_ = size.ws_col;
+        height_ = size.ws_row;
+    }
+}
+
 void Terminal::ask_start_state() {
-    write_all(fd_, start_questions);
-    std::string received;
-    const auto deadline = std::chrono::steady_clock::now() + answer_bound;
-    while (!find_answer(received, "", "R")) {
+    starting_ = true;
+    out_ += start_questions;
+    cursor_answers_due_ = 1;
+    mode_answers_due_ = 1;
+    write_out(std::nullopt);
+    wait_for_cursor_answer(answer_bound);
+    starting_ = false;
+    if (answered_cursor_) start_cursor_ = *answered_cursor_;
+    answered_cursor_.reset();
+    // 1 and 3 mean set (visible), 2 and 4 reset; 0 is a terminal that does not know.
+    if (answered_visibility_ == 2 || answered_visibility_ == 4) visible_at_start_ = false;
+    emergency_visible = visible_at_start_;
+    wanted_cursor_ = start_cursor_;
+}
+
+void Terminal::wait_for_cursor_answer(std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!answered_cursor_ && !break_requested()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
-        pollfd waiting{fd_, POLLIN, 0};
-        const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+        std::array<pollfd, 2> waiting{pollfd{fd_, POLLIN, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
+        const int ready = poll(waiting.data(), waiting.size(), static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) break;
-        char chunk[256];
-        const ssize_t got = ::read(fd_, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        received.append(chunk, static_cast<std::size_t>(got));
+        if (waiting[0].revents != 0 && !read_input()) break;
     }
-
-    std::string typed = received;
-    if (const auto position = find_answer(typed, "", "R");
-        position && position->numbers.size() == 2) {
-        start_cursor_ = CellPosition{std::clamp(position->numbers[1], 1, width_),
-                                     std::clamp(position->numbers[0], 1, height_)};
-        typed = without(typed, *position);
-    }
-    if (const auto visibility = find_answer(typed, "?", "$y");
-        visibility && visibility->numbers.size() == 2 && visibility->numbers[0] == 25) {
-        // 1 and 3 mean set (visible), 2 and 4 reset; 0 is a terminal that does not know.
-        const int state = visibility->numbers[1];
-        if (state == 2 || state == 4) visible_at_start_ = false;
-        typed = without(typed, *visibility);
-    }
-    // Keys typed before the start went through the terminal's own line handling, which made
-    // Enter a line feed; they are Enter for the first question all the same.
-    if (saved_.c_iflag & ICRNL) std::replace(typed.begin(), typed.end(), '\n', '\r');
-    emergency_visible = visible_at_start_;
-    wanted_cursor_ = start_cursor_;
-    take_input(typed);
 }
 
-void Terminal::take_input(const std::string& bytes) {
-    for (char c : bytes) {
-        if (decoder_.push(static_cast<std::uint8_t>(c), keys_) == KeyDecoder::Control::break_key) {
-            request_break();
+void Terminal::take_input(std::string_view bytes) {
+    held_.append(bytes);
+    while (cursor_answers_due_ > 0 || mode_answers_due_ > 0) {
+        std::optional<Answer> position;
+        if (cursor_answers_due_ > 0) position = find_answer(held_, "", "R");
+        if (position && position->numbers.size() != 2) position.reset();
+        std::optional<Answer> visibility;
+        if (mode_answers_due_ > 0) visibility = find_answer(held_, "?", "$y");
+        if (visibility && (visibility->numbers.size() != 2 || visibility->numbers[0] != 25)) {
+            visibility.reset();
         }
+        if (!position && !visibility) break;
+        const bool cursor_first = position && (!visibility || position->start < visibility->start);
+        const Answer& answer = cursor_first ? *position : *visibility;
+        feed(std::string_view(held_).substr(0, answer.start));
+        if (cursor_first) {
+            --cursor_answers_due_;
+            answered_cursor_ = CellPosition{std::clamp(answer.numbers[1], 1, width_),
+                                            std::clamp(answer.numbers[0], 1, height_)};
+        } else {
+            --mode_answers_due_;
+            answered_visibility_ = answer.numbers[1];
+        }
+        held_.erase(0, answer.start + answer.length);
+    }
+    const std::size_t keep = cursor_answers_due_ > 0 || mode_answers_due_ > 0
+                                 ? unfinished_answer(held_)
+                                 : std::string::npos;
+    const std::size_t fed = keep == std::string::npos ? held_.size() : keep;
+    feed(std::string_view(held_).substr(0, fed));
+    held_.erase(0, fed);
+}
+
+void Terminal::feed(std::string_view bytes) {
+    for (char c : bytes) {
+        // Keys typed before the start went through the terminal's own line handling, which
+        // made Enter a line feed; they are Enter for the first question all the same.
+        if (starting_ && c == '\n' && (saved_.c_iflag & ICRNL)) c = '\r';
+        const std::size_t before = keys_.size();
+        switch (decoder_.push(static_cast<std::uint8_t>(c), keys_)) {
+            case KeyDecoder::Control::break_key:
+                request_break();
+                break;
+            case KeyDecoder::Control::suspend_key:
+                flush();
+                raise(SIGTSTP);  // the handler gives the terminal back and takes it again
+                break;
+            case KeyDecoder::Control::none:
+                break;
+        }
+        if (keys_.size() > typed_ahead_limit) keys_.resize(before);
     }
 }
 
@@ -243,17 +339,64 @@ void Terminal::show_cursor(bool visible) {
     if (visible) place(wanted_cursor_);
     out_ += visible ? show_cursor_sequence : hide_cursor_sequence;
     cursor_shown_ = visible;
+    emergency_hidden = visible ? 0 : 1;
+}
+
+void Terminal::write_out(std::optional<std::chrono::milliseconds> patience) {
+    std::size_t done = 0;
+    while (done < out_.size()) {
+        const ssize_t written = ::write(fd_, out_.data() + done, out_.size() - done);
+        if (written > 0) {
+            done += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && (errno == EINTR || errno == EAGAIN) && !break_requested()) {
+            // The terminal does not read now: wait for it, or for a break request; at the end
+            // only a while.
+            std::array<pollfd, 2> waiting{pollfd{fd_, POLLOUT, 0},
+                                          pollfd{break_wakeup_fd(), POLLIN, 0}};
+            const int timeout =
+                patience ? static_cast<int>(patience->count()) : (waiting[1].fd >= 0 ? -1 : 100);
+            if (poll(waiting.data(), waiting.size(), timeout) == 0 && patience) break;
+            continue;
+        }
+        break;  // a break, or a terminal that is gone: what is left is dropped
+    }
+    out_.clear();
 }
 
 void Terminal::flush() {
     // A hidden cursor need not follow until something is written or it shows again.
     if (cursor_shown_) place(wanted_cursor_);
     if (out_.empty()) return;
-    write_all(fd_, out_);
-    out_.clear();
+    write_out(std::nullopt);
+}
+
+std::optional<CellPosition> Terminal::cursor_moved() {
+    if (display_changed == 0) return std::nullopt;
+    display_changed = 0;
+    flush();
+    take_size();
+    pen_.reset();
+    terminal_cursor_.reset();
+    answered_cursor_.reset();
+    out_ += cursor_question;
+    ++cursor_answers_due_;
+    write_out(std::nullopt);
+    wait_for_cursor_answer(answer_bound);
+    if (!answered_cursor_) {
+        return CellPosition{std::min(wanted_cursor_.column, width_),
+                            std::min(wanted_cursor_.row, height_)};
+    }
+    const CellPosition at = *answered_cursor_;
+    answered_cursor_.reset();
+    wanted_cursor_ = at;
+    terminal_cursor_ = at;
+    return at;
 }
 
 std::optional<Key> Terminal::wait_key() {
+    apply(Mode::reading);
     for (;;) {
         if (break_requested()) return std::nullopt;
         if (!keys_.empty()) {
@@ -264,14 +407,17 @@ std::optional<Key> Terminal::wait_key() {
         std::array<pollfd, 2> waiting{pollfd{fd_, POLLIN, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
         // Without a wakeup the break request is looked at every tenth of a second.
         const int idle = waiting[1].fd >= 0 ? -1 : 100;
-        const int timeout = decoder_.waiting() ? static_cast<int>(escape_delay.count()) : idle;
+        const bool escape_waits = decoder_.waiting() || !held_.empty();
+        const int timeout = escape_waits ? static_cast<int>(escape_delay.count()) : idle;
         const int ready = poll(waiting.data(), waiting.size(), timeout);
         if (ready < 0) {
             if (errno == EINTR) continue;
             request_break();  // no keyboard to wait for
             continue;
         }
-        if (ready == 0) {
+        if (ready == 0 && escape_waits) {
+            feed(held_);
+            held_.clear();
             decoder_.expire(keys_);
             continue;
         }
@@ -282,26 +428,22 @@ std::optional<Key> Terminal::wait_key() {
 bool Terminal::read_input() {
     char chunk[256];
     const ssize_t got = ::read(fd_, chunk, sizeof chunk);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     if (got <= 0) {
-        request_break();  // the terminal hung up: nobody can answer any more
+        request_end();  // the terminal hung up: nobody can answer any more
         return false;
     }
-    take_input(std::string(chunk, static_cast<std::size_t>(got)));
+    take_input(std::string_view(chunk, static_cast<std::size_t>(got)));
     return true;
 }
 
 void Terminal::notice_typing() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - typing_checked_ < typing_check_interval) return;
-    typing_checked_ = now;
-    pollfd waiting{fd_, POLLIN, 0};
-    while (poll(&waiting, 1, 0) > 0 && read_input()) {
-    }
+    apply(Mode::busy);
 }
 
 void Terminal::discard_typed_ahead() {
     keys_.clear();
+    held_.clear();
     decoder_.expire(keys_);
     keys_.clear();
     tcflush(fd_, TCIFLUSH);
@@ -310,11 +452,13 @@ void Terminal::discard_typed_ahead() {
 void Terminal::restore() {
     if (restored_) return;
     restored_ = true;
-    place(wanted_cursor_);  // the cursor stays where the last output left it
-    show_cursor(visible_at_start_);
+    // The cursor stays where the last output left it.
+    place(wanted_cursor_);
+    out_ += visible_at_start_ ? show_cursor_sequence : hide_cursor_sequence;
     out_ += default_colours;
-    flush();
-    tcsetattr(fd_, TCSADRAIN, &saved_);
+    write_out(end_patience);
+    tcsetattr(fd_, TCSANOW, &saved_);
+    if (saved_flags_ >= 0) fcntl(fd_, F_SETFL, saved_flags_);
     emergency_fd = -1;
 }
 

@@ -15,12 +15,22 @@ namespace topic_export::platform {
 
 // The controlling terminal as the PC's text screen and keyboard. It is put into raw mode when
 // opened; `restore` gives back its settings exactly, its cursor's visibility and its colours.
+//
+// While a reply is typed the terminal is read key by key. While the program is busy it is not
+// read at all: the kernel turns the quit key into SIGQUIT and the suspend key into SIGTSTP, and
+// every other key stays in the terminal for whatever runs next. The terminal's answers to the
+// program's questions (where the cursor is, whether it is visible) are taken whenever they come
+// and are never keys. After a resize or a stop and continue, the next operation takes the size
+// and the cursor's position afresh.
 class Terminal final : public Screen, public Keyboard {
   public:
-    // How long the terminal may take to report the cursor at start.
+    // How long the terminal may take to report the cursor before the program goes on.
     static constexpr std::chrono::milliseconds answer_bound{500};
-    // How long an ESC waits for the rest of a sequence before it counts as the Esc key.
+    // How long an ESC waits for the rest of a sequence before it counts as the Esc key: short,
+    // since Esc is how an operator erases a reply to type it again at once.
     static constexpr std::chrono::milliseconds escape_delay{50};
+    // The most keys typed ahead that are kept.
+    static constexpr std::size_t typed_ahead_limit = 4096;
 
     // Nothing when the process has no controlling terminal.
     static std::unique_ptr<Terminal> open();
@@ -40,30 +50,43 @@ class Terminal final : public Screen, public Keyboard {
     void move_cursor(CellPosition cell) override { wanted_cursor_ = cell; }
     void show_cursor(bool visible) override;
     void flush() override;
+    std::optional<CellPosition> cursor_moved() override;
 
     std::optional<Key> wait_key() override;
     void notice_typing() override;
     void discard_typed_ahead() override;
 
-    // How often a busy program looks at the keyboard for the break key.
-    static constexpr std::chrono::milliseconds typing_check_interval{5};
-
   private:
+    enum class Mode : std::uint8_t { reading, busy };
+
     Terminal(int fd, const termios& saved, bool owned);
     void ask_start_state();
-    void take_input(const std::string& bytes);
+    void apply(Mode mode);
+    void take_size();
+    // Waits for the outstanding cursor answer, at most `bound`; a break request ends the wait.
+    void wait_for_cursor_answer(std::chrono::milliseconds bound);
     bool read_input();
+    void take_input(std::string_view bytes);
+    void feed(std::string_view bytes);
+    // Hands the output to the terminal; waits for a terminal that does not read until a break
+    // request, or, with a patience, at most that long each time.
+    void write_out(std::optional<std::chrono::milliseconds> patience);
     void set_pen(std::uint8_t attribute);
     void place(CellPosition cell);
 
     int fd_;
     bool owned_;
+    int saved_flags_ = 0;
     termios saved_;
+    termios reading_settings_;
+    termios busy_settings_;
+    std::optional<Mode> mode_;
     bool restored_ = false;
     int width_ = 80;
     int height_ = 25;
     CellPosition start_cursor_;
     bool visible_at_start_ = true;
+    bool starting_ = false;
 
     std::string out_;
     std::optional<CellPosition> terminal_cursor_;  // unknown after a write into the last column
@@ -73,10 +96,20 @@ class Terminal final : public Screen, public Keyboard {
 
     KeyDecoder decoder_;
     std::deque<Key> keys_;
-    std::chrono::steady_clock::time_point typing_checked_;
+    std::string held_;  // input that may be the start of an answer
+    int cursor_answers_due_ = 0;
+    int mode_answers_due_ = 0;
+    std::optional<CellPosition> answered_cursor_;
+    std::optional<int> answered_visibility_;
 };
 
-// Gives the terminal its settings back from a signal handler (async-signal-safe).
+// Gives the terminal its settings, cursor and pen back from a signal handler, without waiting
+// for it to read (async-signal-safe).
 void restore_terminal_in_emergency() noexcept;
+// After a stop: the program's own settings and cursor again, and the display taken afresh at the
+// next operation (async-signal-safe).
+void take_terminal_again() noexcept;
+// The window's size changed: taken afresh at the next operation (async-signal-safe).
+void note_display_changed() noexcept;
 
 }  // namespace topic_export::platform

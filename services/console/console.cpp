@@ -1,5 +1,6 @@
 #include "services/console/console.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/break_request.hpp"
@@ -35,6 +36,15 @@ Console::Console(platform::Screen& screen, platform::Keyboard& keyboard)
     cursor_ = ConsoleCursor{start.column, start.row, false};
 }
 
+void Console::follow_display() {
+    // The display was resized or the program stopped and continued: what follows lands where
+    // the display's cursor now stands.
+    if (const auto moved = screen_.cursor_moved()) {
+        cursor_ = ConsoleCursor{std::clamp(moved->column, 1, screen_.width()),
+                                std::clamp(moved->row, 1, screen_.height()), false};
+    }
+}
+
 void Console::follow_cursor() {
     screen_.move_cursor(platform::CellPosition{cursor_.column, cursor_.row});
 }
@@ -45,6 +55,7 @@ void Console::scroll() {
 }
 
 void Console::write_bytes(std::string_view bytes) {
+    follow_display();
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         if (cursor_.wrap_pending) scroll();
         screen_.put(platform::CellPosition{cursor_.column, cursor_.row},
@@ -72,6 +83,7 @@ void Console::write_at_cursor(std::string_view bytes) {
 }
 
 void Console::end_line() {
+    follow_display();
     if (cursor_.wrap_pending) scroll();
     if (cursor_.row < screen_.height()) {
         cursor_ = ConsoleCursor{1, cursor_.row + 1, false};
@@ -79,9 +91,11 @@ void Console::end_line() {
         scroll();
     }
     follow_cursor();
+    show_now();  // a printed line goes to the display whole, in one piece
 }
 
 void Console::apply_fit_rule(std::size_t length) {
+    follow_display();
     if (cursor_.wrap_pending) return;
     const auto width = static_cast<std::size_t>(screen_.width());
     if (static_cast<std::size_t>(cursor_.column) + length - 1 > width && length <= width) {
@@ -98,14 +112,13 @@ void Console::act_on_break() {
 
 void Console::end_on_break() {
     keyboard_.discard_typed_ahead();
-    platform::clear_break_request();
+    platform::clear_every_request();
 }
 
 void Console::print_text(const TextValue& text) {
     act_on_break();
     apply_fit_rule(text.length());
     write_bytes(text.bytes());
-    show_now();
 }
 
 void Console::print_number(std::int16_t number) {
@@ -115,7 +128,6 @@ void Console::print_number(std::int16_t number) {
     shown += ' ';
     apply_fit_rule(shown.size());
     write_bytes(shown);
-    show_now();
 }
 
 void Console::next_zone() {
@@ -135,6 +147,7 @@ void Console::hide_cursor() {
 
 void Console::erase_last(std::string& reply) {
     if (reply.empty()) return;
+    follow_display();
     reply.pop_back();
     if (cursor_.wrap_pending) {
         cursor_.wrap_pending = false;

@@ -24,8 +24,8 @@ TextValue first_value(std::string_view reply);
 
 // The operator's console: the text screen and the keyboard, with the PC runtime's cursor,
 // wrap, print-zone and reply-editing rules. Everything is written in attribute 7. Every prompt,
-// echo, erase and printed item is on the display when its operation returns; the blanks of a
-// zone move and a line end go out with the next of them (or at the end of the program).
+// echo and erase is on the display when its operation returns, and every printed line at its
+// line end, in one piece: the program waits for nothing within a line.
 class Console {
   public:
     static constexpr std::uint8_t attribute = 7;
@@ -58,6 +58,7 @@ class Console {
     void apply_fit_rule(std::size_t length);
     void erase_last(std::string& reply);
     void follow_cursor();
+    void follow_display();
 
     platform::Screen& screen_;
     platform::Keyboard& keyboard_;
