@@ -294,6 +294,10 @@ int TerminalEmulator::cursor_row() const {
     return position.row + 1;
 }
 
+void TerminalEmulator::set_settings(const termios& settings) const {
+    tcsetattr(master_, TCSANOW, &settings);
+}
+
 termios TerminalEmulator::settings_now() const {
     termios now{};
     tcgetattr(master_, &now);

@@ -74,6 +74,8 @@ class TerminalEmulator {
     bool cursor_visible() const { return cursor_visible_; }
     const termios& settings_before() const { return settings_before_; }
     termios settings_now() const;
+    // Sets the terminal's settings as another program (a shell) would.
+    void set_settings(const termios& settings) const;
     pid_t pid() const { return pid_; }
     // What the ended program used: its CPU time and peak resident memory.
     const rusage& usage() const { return usage_; }
