@@ -60,8 +60,6 @@ void on_processor_fault(int) {
     _exit(0);
 }
 
-void on_suspend(int);
-
 void install(int signal, void (*handler)(int), int flags, struct sigaction* saved) {
     struct sigaction action {};
     action.sa_handler = handler;

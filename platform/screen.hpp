@@ -44,8 +44,8 @@ class Keyboard {
     virtual ~Keyboard() = default;
     // Waits as long as it takes; gives nothing when a break request ends the wait.
     virtual std::optional<Key> wait_key() = 0;
-    // Takes in what was typed meanwhile without waiting, so that the break key is noticed
-    // while the program is busy.
+    // The program is busy: the break key must still be noticed without waiting, and every other
+    // key typed meanwhile is kept for the next question (or for whatever runs after the program).
     virtual void notice_typing() = 0;
     virtual void discard_typed_ahead() = 0;
 };
