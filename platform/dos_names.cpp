@@ -190,6 +190,7 @@ NameResolver::Entry NameResolver::find_entry(const std::string& directory,
     int host_error = 0;
     const std::string upper = fold_case(wanted);
     for (const std::string* form : {&wanted, &upper}) {
+        if (form == &upper && upper == wanted) break;  // asked already
         if (present(prefix + *form, host_error)) return Entry{*form};
         if (host_error == ENOENT) continue;
         if (leads_nowhere(host_error)) return Entry{std::nullopt, path_not_found};
