@@ -205,6 +205,16 @@ TEST(Export, ATopicNameWithASeparatorStaysInsideItsDirectories) {
     }
 }
 
+TEST(Export, ATopicNameEndsAtItsFirstNul) {
+    TestInstallation installation;
+    installation.write_paths();
+    installation.write_topics({{std::string("FILES\0\\x", 8), 'F'}});
+    TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
+    ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
+    EXPECT_EQ(terminal.row_text(6), "File Closed");
+    EXPECT_TRUE(fs::exists(installation.start() / "FILES"));  // the name, cut at the NUL
+}
+
 TEST(Export, TheBreakKeyDuringALongExportLeavesCompleteLines) {
     TestInstallation installation;
     installation.write_paths();

@@ -403,6 +403,24 @@ TEST_F(Files, HostFailuresAndTheirNumbers) {
     }
 }
 
+TEST_F(Files, AStartDirectoryThatWasRemovedIsAPathNotFound) {
+    fs::create_directory(temp / "START");
+    const int result = in_child(
+        [&] {
+            if (chdir((temp / "START").c_str()) != 0 || rmdir((temp / "START").c_str()) != 0)
+                return 1;
+            // Names from the root do not need the working directory.
+            if (failure_of([&] { files.open_record_file(TextValue("C:\\SYS.CFG"), 1, 360); }))
+                return 2;
+            const std::uint8_t start = failure_of([&] { current_directory(dos); });
+            const std::uint8_t listing =
+                failure_of([&] { files.open_listing_file(TextValue("FILES.BBS"), 4); });
+            return start == 76 && listing == 76 ? 0 : 3;
+        },
+        false);
+    EXPECT_EQ(result, 0);
+}
+
 TEST(CurrentDirectory, GivesTheDosFormAtAndBelowADrivesRoot) {
     testing::TemporaryDirectory temp;
     fs::create_directories(temp / "BBS" / "UTIL");
