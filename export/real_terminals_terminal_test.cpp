@@ -2,7 +2,10 @@
 // signals, and keys typed while it is busy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <optional>
+#include <regex>
 #include <thread>
 
 #include "testing/session.hpp"
@@ -96,6 +99,142 @@ TEST(RealTerminals, KeysTypedDuringAnExportStayForTheShell) {
     ASSERT_EQ(terminal.wait_for_exit(30s), 0);
     EXPECT_NE(terminal.screen_text().find("shell read: next"), std::string::npos)
         << terminal.screen_text();
+}
+
+// Every byte the program wrote that an 8-bit terminal takes as a C1 control.
+std::size_t c1_controls_in(std::string_view output) {
+    return static_cast<std::size_t>(std::ranges::count_if(output, [](char c) {
+        return static_cast<std::uint8_t>(c) >= 0x80 && static_cast<std::uint8_t>(c) <= 0x9F;
+    }));
+}
+
+// What the program wrote without its control sequences (ESC [ ... final byte).
+std::string without_sequences(std::string_view output) {
+    std::string text;
+    for (std::size_t at = 0; at < output.size(); ++at) {
+        if (output[at] != '\x1b') {
+            text.push_back(output[at]);
+            continue;
+        }
+        at += 2;
+        while (at < output.size() && (output[at] < 0x40 || output[at] > 0x7E)) ++at;
+    }
+    return text;
+}
+
+TEST(RealTerminals, GlyphsAndKeysFollowTheLocalesCharacterSet) {
+    // An 8-bit terminal: a byte in 0x80-0x9F would be a C1 control there (0x90 starts a
+    // device control string that swallows everything after it).
+    const std::string entry =
+        "\xCD\xCD\x9A"
+        "BER\xCD\xCD.ZIP";  // ══ÜBER══.ZIP
+    struct Case {
+        std::vector<std::string> locale;
+        std::string_view entry_shown;
+        std::string_view echo_of_typed_u_umlaut;  // Ü typed as Latin-1 0xDC
+    };
+    for (const auto& [locale, entry_shown, echo] : std::vector<Case>{
+             {latin1_locale(),
+              "??\xDC"
+              "BER??.ZIP",
+              "\xDC"},
+             {{"LC_ALL=C"}, "???BER??.ZIP", " "},  // no such character there: a NUL
+         }) {
+        TestInstallation installation;
+        installation.write_paths();
+        installation.write_topics({{"FILES", 'F'}});
+        installation.write_data("FILES", {{entry, "new"}});
+        TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+        options.environment.insert(options.environment.end(), locale.begin(), locale.end());
+        options.utf8 = false;
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ",
+                                     "\xDC\x7F"
+                                     "F"));
+        ASSERT_EQ(terminal.wait_for_exit(), 0) << locale.back();
+        const std::string output = terminal.output();
+        const std::string text = without_sequences(output);
+        const std::string question_and_echo =
+            std::string(second_question) + " " + std::string(echo);
+        EXPECT_NE(text.find(question_and_echo), std::string::npos) << locale.back();
+        EXPECT_NE(output.find(entry_shown), std::string::npos) << locale.back();
+        EXPECT_EQ(c1_controls_in(output), 0u) << locale.back();
+        if (locale.back() == "LC_ALL=C") {
+            EXPECT_TRUE(std::ranges::none_of(output, [](char c) { return c & 0x80; }));
+        }
+        EXPECT_EQ(installation.listing("FILES").substr(0, entry.size()), entry);
+    }
+}
+
+// The rows of a finished run are the dialogue and whole progress lines in entry order, ended by
+// "File Closed": a row written for the wrong size would overwrite or mix with another.
+void expect_whole_rows(const TerminalEmulator& terminal, int height, int entries) {
+    const std::regex progress(R"(File {10}N(\d{5})\.ZIP {5}exported)");
+    int previous = -1;  // the entry of the row above; -1 when it was no progress line
+    int last_filled = 0;
+    for (int row = 1; row <= height; ++row) {
+        const std::string text = terminal.row_text(row);
+        if (text.empty() || text.starts_with("earlier")) continue;
+        last_filled = row;
+        std::smatch entry;
+        if (std::regex_match(text, entry, progress)) {
+            const int number = std::stoi(entry[1]);
+            if (previous >= 0) {
+                EXPECT_EQ(number, previous + 1) << "row " << row;
+            }
+            previous = number;
+            continue;
+        }
+        previous = -1;
+        EXPECT_TRUE(text == "Path to MORQ Directory? C:\\MORQ" ||
+                    text == std::string(second_question) + " F" || text == "File Closed" ||
+                    text == "LONG     opened for input" || text.starts_with("Number of records is"))
+            << "row " << row << ": " << text;
+    }
+    EXPECT_EQ(terminal.row_text(last_filled), "File Closed");
+    EXPECT_NE(terminal.row_text(last_filled - 1).find(std::to_string(10'000 + entries - 1)),
+              std::string::npos);
+}
+
+TEST(RealTerminals, TheScreenFollowsAResizeAtTheQuestionAndDuringTheExport) {
+    for (const int entries : {20, 20'000}) {
+        TestInstallation installation;
+        installation.write_paths();
+        installation.write_topics({{"LONG", 'F'}});
+        std::vector<TestEntry> rows;
+        for (int entry = 0; entry < entries; ++entry) {
+            rows.push_back({"N" + std::to_string(10'000 + entry) + ".ZIP", "many"});
+        }
+        installation.write_data("LONG", rows);
+        TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+        for (int row = 1; row < 25; ++row) options.earlier_output += "earlier\r\n";
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        const bool at_the_question = entries == 20;
+        if (at_the_question) {
+            terminal.resize(80, 40);
+            terminal.pump_for(100ms);
+        }
+        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+        if (!at_the_question) {
+            ASSERT_TRUE(terminal.wait_for_screen_text("exported"));
+            // Not read for a while, the terminal holds the program up in the middle of the export.
+            std::this_thread::sleep_for(200ms);
+            terminal.resize(80, 40);
+        }
+        ASSERT_EQ(terminal.wait_for_exit(60s), 0);
+        if (at_the_question) {
+            const std::string screen = terminal.screen_text();
+            EXPECT_NE(
+                screen.find("Path to MORQ Directory? C:\\MORQ\n\n" + std::string(second_question) +
+                            " F\nLONG     opened for input\nNumber of records is  20\n"
+                            "File          N10000.ZIP     exported\n"),
+                std::string::npos)
+                << screen;
+        }
+        expect_whole_rows(terminal, 40, entries);
+        EXPECT_EQ(installation.listing("LONG").size(), 82u * static_cast<std::size_t>(entries));
+    }
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "platform/key_decoder.hpp"
 
-#include "platform/cp437.hpp"
-
 namespace topic_export::platform {
 namespace {
 
@@ -55,18 +53,19 @@ KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
             }
             keys.push_back(no_character);  // a broken sequence; the byte starts afresh
             break;
-        case State::utf8:
-            if ((byte & 0xC0) == 0x80) {
-                collected_.push_back(static_cast<char>(byte));
-                if (collected_.size() == utf8_needed_) {
-                    keys.push_back(Key{cp437_byte(collected_).value_or(0), false});
-                    state_ = State::idle;
-                }
+        case State::character: {
+            collected_.push_back(static_cast<char>(byte));
+            const Charset::TypedCharacter character = charset_.typed(collected_);
+            if (character.typed == Charset::Typed::partial) return Control::none;
+            state_ = State::idle;
+            if (character.typed == Charset::Typed::whole) {
+                keys.push_back(Key{character.byte, false});
                 return Control::none;
             }
-            keys.push_back(no_character);
-            state_ = State::idle;
+            keys.push_back(
+                no_character);  // what came before is no character; this byte starts afresh
             break;
+        }
     }
 
     if (byte == escape) {
@@ -75,12 +74,14 @@ KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
         keys.push_back(Key{backspace, false});
     } else if (byte < 0x80) {
         keys.push_back(Key{byte, false});
-    } else if (const std::size_t length = utf8_sequence_length(byte); length >= 2) {
-        state_ = State::utf8;
-        utf8_needed_ = length;
-        collected_.assign(1, static_cast<char>(byte));
     } else {
-        keys.push_back(no_character);
+        collected_.assign(1, static_cast<char>(byte));
+        const Charset::TypedCharacter character = charset_.typed(collected_);
+        if (character.typed == Charset::Typed::partial) {
+            state_ = State::character;
+        } else {
+            keys.push_back(Key{character.byte, false});
+        }
     }
     return Control::none;
 }

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/break_request.hpp"
-#include "platform/cp437.hpp"
 #include "platform/posix_io.hpp"
 
 namespace topic_export::platform {
@@ -191,7 +190,8 @@ Terminal::Terminal(int fd, const termios& saved, bool owned)
       saved_(saved),
       reading_settings_(raw_settings(saved)),
       busy_settings_(busy_settings(saved)),
-      decoder_(control_byte_of(saved, VQUIT), control_byte_of(saved, VSUSP)) {
+      charset_(Charset::of_locale()),
+      decoder_(control_byte_of(saved, VQUIT), control_byte_of(saved, VSUSP), *charset_) {
     emergency_settings = saved_;
     emergency_fd = fd_;
     // Writes never block: a terminal that stops reading cannot hold up the break.
@@ -322,7 +322,7 @@ void Terminal::place(CellPosition cell) {
 void Terminal::put(CellPosition cell, std::uint8_t byte, std::uint8_t attribute) {
     set_pen(attribute);
     place(cell);
-    out_ += cp437_glyph(byte);
+    out_ += charset_->glyph(byte);
     // After the last column the terminal's own wrap rule would decide; never rely on it.
     terminal_cursor_ = cell.column < width_
                            ? std::optional<CellPosition>(CellPosition{cell.column + 1, cell.row})

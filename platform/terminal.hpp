@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/charset.hpp"
 #include "platform/key_decoder.hpp"
 #include "platform/screen.hpp"
 
@@ -94,6 +95,7 @@ class Terminal final : public Screen, public Keyboard {
     bool cursor_shown_ = true;
     std::optional<std::uint8_t> pen_;
 
+    std::unique_ptr<Charset> charset_;  // the locale's: what is shown and typed
     KeyDecoder decoder_;
     std::deque<Key> keys_;
     std::string held_;  // input that may be the start of an answer

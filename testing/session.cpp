@@ -1,5 +1,8 @@
 #include "testing/session.hpp"
 
+#include <cstdlib>
+#include <stdexcept>
+
 namespace topic_export::testing {
 
 TerminalEmulator::Options options_for(const std::string& program,
@@ -9,6 +12,18 @@ TerminalEmulator::Options options_for(const std::string& program,
     options.working_directory = installation.start().string();
     options.environment = installation.environment();
     return options;
+}
+
+std::vector<std::string> latin1_locale() {
+    static const TemporaryDirectory directory;
+    static const bool generated = [] {
+        const std::string command = "localedef -i en_US -f ISO-8859-1 '" +
+                                    (directory.path() / "en_US.ISO-8859-1").string() +
+                                    "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }();
+    if (!generated) throw std::runtime_error("localedef cannot generate en_US.ISO-8859-1");
+    return {"LOCPATH=" + directory.path().string(), "LC_ALL=en_US.ISO-8859-1"};
 }
 
 bool answer_questions(TerminalEmulator& terminal, std::string_view installation_reply,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #if __has_include(<pty.h>)
 #include <pty.h>
 #include <utmp.h>
@@ -118,7 +119,7 @@ TerminalEmulator::TerminalEmulator(Options options)
     : width_(options.width), height_(options.height), answer_queries_(options.answer_queries) {
     if (options.user) options.program = reachable_by_anyone(options.program);
     vterm_ = vterm_new(height_, width_);
-    vterm_set_utf8(vterm_, 1);
+    vterm_set_utf8(vterm_, options.utf8 ? 1 : 0);
     vterm_output_set_callback(vterm_, &TerminalEmulator::on_output, this);
     screen_ = vterm_obtain_screen(vterm_);
     static const VTermScreenCallbacks callbacks = [] {
@@ -134,7 +135,7 @@ TerminalEmulator::TerminalEmulator(Options options)
 
     termios settings{};
     cfmakeraw(&settings);
-    settings.c_iflag = ICRNL | IXON | IUTF8;
+    settings.c_iflag = ICRNL | IXON | (options.utf8 ? IUTF8 : 0);
     settings.c_oflag = OPOST | ONLCR;
     settings.c_cflag = CS8 | CREAD | B38400;
     settings.c_lflag =
@@ -202,6 +203,15 @@ void TerminalEmulator::type(std::string_view bytes) {
 
 void TerminalEmulator::send_signal(int signal) {
     kill(pid_, signal);
+}
+
+void TerminalEmulator::resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    vterm_set_size(vterm_, height, width);
+    const winsize size{static_cast<unsigned short>(height), static_cast<unsigned short>(width), 0,
+                       0};
+    ioctl(master_, TIOCSWINSZ, &size);
 }
 
 bool TerminalEmulator::read_some(std::chrono::milliseconds wait) {

@@ -43,6 +43,8 @@ class TerminalEmulator {
         // (the checkout may lie in a directory that only its owner may enter).
         std::optional<uid_t> user;
         bool answer_queries = true;  // a terminal that never answers when false
+        // An 8-bit terminal when false: bytes 0x80-0x9F are C1 controls, the others Latin-1.
+        bool utf8 = true;
     };
 
     struct Cell {
@@ -58,6 +60,8 @@ class TerminalEmulator {
 
     void type(std::string_view bytes);
     void send_signal(int signal);
+    // The window changes its size, as a user's drag does: the kernel tells the program.
+    void resize(int width, int height);
     // Reads what the program writes for a while, or until `done` holds.
     bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s);
     void pump_for(std::chrono::milliseconds duration);

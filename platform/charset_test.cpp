@@ -1,0 +1,88 @@
+#include "platform/charset.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace topic_export::platform {
+namespace {
+
+TEST(Charset, ShowsEachGlyphInTheLocalesCodesetOrAsAQuestionMark) {
+    struct Case {
+        std::string_view codeset;
+        std::uint8_t byte;
+        std::string_view shown;
+    };
+    for (const auto& [codeset, byte, shown] : std::vector<Case>{
+             {"UTF-8", 0x9A, "Ü"},
+             {"UTF-8", 0xCD, "═"},
+             {"ISO-8859-1", 0x9A, "\xDC"},
+             {"ISO-8859-1", 0x84, "\xE4"},
+             {"ISO-8859-1", 0xCD, "?"},
+             {"ISO-8859-1", 0x15, "\xA7"},
+             {"ISO-8859-1", 0x01, "?"},
+             {"ISO-8859-1", 0xFF, "\xA0"},
+             {"ISO-8859-1", 0x00, " "},
+             {"ISO-8859-1", 0x41, "A"},
+             {"ANSI_X3.4-1968", 0x9A, "?"},
+             {"ANSI_X3.4-1968", 0x7F, "?"},
+             {"ANSI_X3.4-1968", 0x7E, "~"},
+             {"CP1252", 0x9F, "?"},  // ƒ is 0x83 there, among the C1 controls
+             {"KOI8-R", 0xCD, "\xA0"},
+         }) {
+        const auto charset = Charset::named(codeset);
+        EXPECT_EQ(charset->glyph(byte), shown) << codeset << " " << int{byte};
+    }
+}
+
+TEST(Charset, NoGlyphIsEverAControlWhateverTheCodeset) {
+    for (const std::string_view codeset :
+         {"ISO-8859-1", "ISO-8859-15", "ANSI_X3.4-1968", "CP1252", "KOI8-R", "GB18030"}) {
+        const auto charset = Charset::named(codeset);
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::string_view shown = charset->glyph(static_cast<std::uint8_t>(byte));
+            EXPECT_FALSE(shown.empty());
+            EXPECT_TRUE(std::ranges::none_of(shown,
+                                             [](char c) {
+                                                 const auto b = static_cast<std::uint8_t>(c);
+                                                 return b < 0x20 || b == 0x7F ||
+                                                        (b >= 0x80 && b <= 0x9F);
+                                             }))
+                << codeset << " " << byte;
+        }
+    }
+}
+
+TEST(Charset, ReadsTypedCharactersInTheSameCodeset) {
+    using enum Charset::Typed;
+    struct Case {
+        std::string_view codeset;
+        std::string_view bytes;
+        Charset::Typed typed;
+        std::uint8_t byte;
+    };
+    for (const auto& [codeset, bytes, typed, byte] : std::vector<Case>{
+             {"UTF-8", "\xC3", partial, 0},
+             {"UTF-8", "\xC3\xA4", whole, 0x84},
+             {"UTF-8", "\xC3\x41", invalid, 0},
+             {"UTF-8", "\xE2\x82\xAC", whole, 0},  // € has no code page 437 form
+             {"ISO-8859-1", "\xC4", whole, 0x8E},
+             {"ISO-8859-1", "\xDC", whole, 0x9A},
+             {"ISO-8859-1", "\x85", whole, 0},
+             {"ANSI_X3.4-1968", "\xC4", invalid, 0},
+             {"GB18030", "\x81", partial, 0},
+         }) {
+        const Charset::TypedCharacter character = Charset::named(codeset)->typed(bytes);
+        EXPECT_EQ(character.typed, typed) << codeset << " " << bytes.size();
+        EXPECT_EQ(character.byte, byte) << codeset << " " << bytes.size();
+    }
+}
+
+TEST(Charset, AnUnknownCodesetIsUtf8) {
+    EXPECT_TRUE(Charset::named("NO-SUCH-CODESET")->is_utf8());
+    EXPECT_FALSE(Charset::named("ISO-8859-1")->is_utf8());
+}
+
+}  // namespace
+}  // namespace topic_export::platform
