@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "testing/session.hpp"
@@ -25,6 +28,76 @@ TEST(RealTerminals, AnswersThatComeAfterTheBoundAreNeverKeys) {
     EXPECT_NE(terminal.screen_text().find("Path to MORQ Directory? C:\\MORQ\n"), std::string::npos)
         << terminal.screen_text();
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
+// The process state of a process ('R', 'S', 'T', ...) and its parent.
+struct ProcessState {
+    char state = '?';
+    pid_t parent = 0;
+};
+
+std::optional<ProcessState> process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    ProcessState found;
+    rest >> found.state >> found.parent;
+    return found;
+}
+
+// The child that a shell started.
+std::optional<pid_t> child_of(pid_t parent) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = std::stoi(name);
+        const auto state = process_state(pid);
+        if (state && state->parent == parent) return pid;
+    }
+    return std::nullopt;
+}
+
+TEST(RealTerminals, TheSuspendSignalGivesTheTerminalBackUnderAJobControlShell) {
+    for (const bool during_export : {false, true}) {
+        TestInstallation installation;
+        installation.write_paths();
+        installation.write_topics({{"LONG", 'F'}});
+        installation.write_data(
+            "LONG", std::vector<TestEntry>(during_export ? 20'000 : 3, {"NAME.ZIP", "many"}));
+        // A shell with job control: the stopped program is a job that `fg` continues once the
+        // shell has read a line.
+        TerminalEmulator::Options options = options_for("/bin/sh", installation);
+        options.arguments = {"-c", "set -m; \"$0\"; read -r go; fg", TOPIC_EXPORT_BINARY};
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        const auto program = child_of(terminal.pid());
+        ASSERT_TRUE(program);
+        if (during_export) {
+            terminal.type("C:\\MORQ\r");
+            ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+            terminal.type("F\r");
+            ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+            // Not read for a while, the terminal holds the program up in the middle of it.
+            std::this_thread::sleep_for(200ms);
+        }
+        kill(*program, SIGTSTP);
+        ASSERT_TRUE(terminal.pump_until(
+            [&] { return process_state(*program).value_or(ProcessState{}).state == 'T'; }, 5s));
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()))
+            << during_export;
+        terminal.type("go\n");
+        if (!during_export) {
+            // Continued by `fg`, the program takes the terminal again before the reply is typed.
+            ASSERT_TRUE(terminal.pump_until([&] {
+                return !same_settings(terminal.settings_before(), terminal.settings_now());
+            }));
+            ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+        }
+        ASSERT_EQ(terminal.wait_for_exit(60s), 0) << terminal.screen_text();
+        EXPECT_EQ(installation.listing("LONG").size(), during_export ? 82u * 20'000 : 82u * 3);
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+    }
 }
 
 TEST(RealTerminals, AStopAndContinueAtTheQuestionTakesTheTerminalAgain) {
@@ -47,6 +120,28 @@ TEST(RealTerminals, AStopAndContinueAtTheQuestionTakesTheTerminalAgain) {
     EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? C:\\MORQ");
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
     EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+}
+
+TEST(RealTerminals, ARequestToEndEndsAtOnceWhateverTheProgramWaitsFor) {
+    for (const bool at_start : {true, false}) {
+        TestInstallation installation;
+        installation.write_paths();
+        installation.write_topics({{"LONG", 'F'}});
+        installation.write_data("LONG", std::vector<TestEntry>(20'000, {"NAME.ZIP", "many"}));
+        TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+        options.answer_queries = !at_start;  // the start-up waits for an answer that never comes
+        TerminalEmulator terminal(options);
+        if (at_start) {
+            terminal.pump_for(100ms);
+        } else {
+            ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+            ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+            std::this_thread::sleep_for(200ms);  // the terminal has stopped reading
+        }
+        terminal.send_signal(SIGTERM);
+        EXPECT_EQ(terminal.wait_for_exit_unread(1s), 0) << at_start;
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now())) << at_start;
+    }
 }
 
 TEST(RealTerminals, SignalsThatEndAProcessGiveTheTerminalBack) {
@@ -82,6 +177,28 @@ TEST(RealTerminals, EscThenTheQuitKeyIsTheBreakWhateverTheDelay) {
         terminal.type(quit_key);
         EXPECT_EQ(terminal.wait_for_exit(1s), 0) << delay.count();
     }
+}
+
+TEST(RealTerminals, KeysTypedSlowlyAreTheKeysTyped) {
+    TestInstallation installation;
+    installation.write_paths();
+    installation.write_topics({{"UMLAUT", '\x8E'}});  // Ä
+    installation.write_data("UMLAUT", three_entries());
+    TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    // Esc erases the reply, and what follows a moment later is the new reply.
+    terminal.type("C:\\WRONG\x1b");
+    terminal.pump_for(150ms);
+    terminal.type("C:\\MORQ\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+    // A character whose bytes come 200 ms apart (a slow link) is one character.
+    terminal.type("\xC3");
+    terminal.pump_for(200ms);
+    terminal.type("\xA4\r");
+    ASSERT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? C:\\MORQ");
+    EXPECT_EQ(terminal.row_text(3), std::string(second_question) + " ä");
+    EXPECT_EQ(installation.listing("UMLAUT"), three_entry_listing());
 }
 
 TEST(RealTerminals, KeysTypedDuringAnExportStayForTheShell) {

@@ -259,6 +259,23 @@ bool TerminalEmulator::wait_for_screen_text(std::string_view text,
 
 std::optional<int> TerminalEmulator::wait_for_exit(std::chrono::milliseconds limit) {
     pump_until([&] { return status_.has_value(); }, limit);
+    return exit_code();
+}
+
+std::optional<int> TerminalEmulator::wait_for_exit_unread(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!status_ && std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (wait4(pid_, &status, WNOHANG, &usage_) == pid_) {
+            status_ = status;
+        } else {
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    return exit_code();
+}
+
+std::optional<int> TerminalEmulator::exit_code() const {
     if (!status_) return std::nullopt;
     if (WIFEXITED(*status_)) return WEXITSTATUS(*status_);
     return 128 + WTERMSIG(*status_);

@@ -69,6 +69,8 @@ class TerminalEmulator {
     bool wait_for_screen_text(std::string_view text, std::chrono::milliseconds limit = 5s);
     // The exit status once the program has ended.
     std::optional<int> wait_for_exit(std::chrono::milliseconds limit = 10s);
+    // The same, as a terminal that does not read: what the program writes stays unread.
+    std::optional<int> wait_for_exit_unread(std::chrono::milliseconds limit);
 
     Cell cell(int column, int row) const;
     std::string row_text(int row) const;  // UTF-8, blanks at the end dropped
@@ -92,6 +94,7 @@ class TerminalEmulator {
     static int on_property(int property, void* value, void* self);
     void feed(std::string_view bytes);
     bool read_some(std::chrono::milliseconds wait);
+    std::optional<int> exit_code() const;
 
     int master_ = -1;
     pid_t pid_ = -1;

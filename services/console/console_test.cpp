@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/break_request.hpp"
 #include "platform/memory_terminal.hpp"
 #include "testing/injected_machine.hpp"
@@ -234,6 +236,109 @@ TEST(ExportedLine, PutsTheItemsInTheirZones) {
     EXPECT_EQ(on.screen.row_text(1), "File          README.TXT     exported");
     EXPECT_EQ(on.screen.cell(15, 1).byte, 'R');
     EXPECT_EQ(on.screen.cell(30, 1).byte, 'e');
+}
+
+// The rules at the screen's edges, each with the one case that tells it from its near miss.
+TEST(ConsoleRules, HoldAtTheEdges) {
+    struct Case {
+        std::string name;
+        int width;
+        CellPosition start;
+        std::vector<Key> keys;
+        std::function<void(Console&)> steps;
+        std::vector<std::pair<int, std::string>> rows;
+        ConsoleCursor cursor;
+        int scrolls;
+    };
+    const std::string prompt(78, 'P');
+    const std::vector<Case> cases{
+        // The reply's last byte filled the bottom row's last column: Backspace erases it
+        // without a scroll, and the line end after the new last byte leaves one empty row.
+        {"backspace while wrap-pending",
+         80,
+         {1, 25},
+         typed("ab") + std::vector<Key>{backspace} + typed("c") + std::vector<Key>{enter},
+         [&](Console& console) { EXPECT_EQ(console.ask_text(TextValue(prompt)).bytes(), "ac"); },
+         {{23, prompt + "ac"}, {24, ""}, {25, ""}},
+         {1, 25, false},
+         2},
+        {"fit rule skipped while wrap-pending",
+         80,
+         {1, 25},
+         {},
+         [](Console& console) {
+             console.write_at_cursor(std::string(80, 'X'));
+             console.print_text(TextValue("ABCDEFGHIJKL"));
+         },
+         {{24, std::string(80, 'X')}, {25, "ABCDEFGHIJKL"}},
+         {13, 25, false},
+         1},
+        {"number fit counts its trailing blank",
+         80,
+         {78, 1},
+         {},
+         [](Console& console) { console.print_number(12); },
+         {{1, ""}, {2, " 12"}},
+         {5, 2, false},
+         0},
+        {"number that fits with its trailing blank",
+         80,
+         {77, 1},
+         {},
+         [](Console& console) { console.print_number(12); },
+         {{1, std::string(76, ' ') + " 12"}, {2, ""}},
+         {1, 2, false},
+         0},
+        {"zone at width 28",
+         28,
+         {1, 1},
+         {},
+         [](Console& console) { console.next_zone(); },
+         {},
+         {1, 2, false},
+         0},
+        {"zone at width 29",
+         29,
+         {1, 1},
+         {},
+         [](Console& console) { console.next_zone(); },
+         {},
+         {15, 1, false},
+         0},
+        {"zone at width 42",
+         42,
+         {15, 1},
+         {},
+         [](Console& console) { console.next_zone(); },
+         {},
+         {1, 2, false},
+         0},
+        {"zone at width 56",
+         56,
+         {29, 1},
+         {},
+         [](Console& console) { console.next_zone(); },
+         {},
+         {1, 2, false},
+         0},
+        {"zone at width 70",
+         70,
+         {43, 1},
+         {},
+         [](Console& console) { console.next_zone(); },
+         {},
+         {1, 2, false},
+         0},
+    };
+    for (const auto& rule : cases) {
+        ConsoleOn on(rule.keys, rule.start, rule.width);
+        rule.steps(on.console);
+        for (const auto& [row, text] : rule.rows) {
+            EXPECT_EQ(on.screen.row_text(row), text) << rule.name << ", row " << row;
+        }
+        EXPECT_EQ(on.console.cursor(), rule.cursor) << rule.name;
+        EXPECT_EQ(on.screen.scrolls(), rule.scrolls) << rule.name;
+    }
 }
 
 TEST(PrintText, ActsOnABreakRequestBeforeWriting) {
