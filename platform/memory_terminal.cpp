@@ -20,8 +20,11 @@ const MemoryScreen::Cell& MemoryScreen::cell(int column, int row) const {
     return cells_[static_cast<std::size_t>((row - 1) * width_ + column - 1)];
 }
 
-void MemoryScreen::put(CellPosition at, std::uint8_t byte, std::uint8_t attribute) {
-    const_cast<Cell&>(cell(at.column, at.row)) = Cell{byte, attribute};
+void MemoryScreen::put(CellPosition at, std::string_view bytes, std::uint8_t attribute) {
+    for (const char byte : bytes) {
+        const_cast<Cell&>(cell(at.column++, at.row)) =
+            Cell{static_cast<std::uint8_t>(byte), attribute};
+    }
 }
 
 void MemoryScreen::scroll_up(std::uint8_t attribute) {

@@ -21,7 +21,7 @@ class MemoryScreen final : public Screen {
     int width() const override { return width_; }
     int height() const override { return height_; }
     CellPosition cursor_at_start() const override { return start_; }
-    void put(CellPosition cell, std::uint8_t byte, std::uint8_t attribute) override;
+    void put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) override;
     void scroll_up(std::uint8_t attribute) override;
     void move_cursor(CellPosition cell) override { cursor_ = cell; }
     void show_cursor(bool visible) override { visible_ = visible; }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace topic_export::platform {
 
@@ -19,7 +20,8 @@ class Screen {
     virtual int width() const = 0;
     virtual int height() const = 0;
     virtual CellPosition cursor_at_start() const = 0;
-    virtual void put(CellPosition cell, std::uint8_t byte, std::uint8_t attribute) = 0;
+    // Bytes into consecutive cells of one row, from `cell` on; they never pass its last column.
+    virtual void put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) = 0;
     // Every row moves up one, the top row is lost, the bottom row becomes blanks.
     virtual void scroll_up(std::uint8_t attribute) = 0;
     virtual void move_cursor(CellPosition cell) = 0;

@@ -315,18 +315,32 @@ void Terminal::set_pen(std::uint8_t attribute) {
 
 void Terminal::place(CellPosition cell) {
     if (terminal_cursor_ == cell) return;
-    out_ += cup_of(cell);
+    if (terminal_cursor_ && terminal_cursor_->row == cell.row && cell.column == 1) {
+        out_ += '\r';  // the start of the same row, as each progress line ends
+    } else {
+        out_ += cup_of(cell);
+    }
     terminal_cursor_ = cell;
 }
 
-void Terminal::put(CellPosition cell, std::uint8_t byte, std::uint8_t attribute) {
+void Terminal::put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) {
     set_pen(attribute);
     place(cell);
-    out_ += charset_->glyph(byte);
+    // Printable ASCII is its own glyph in every character set: it goes out in runs.
+    while (!bytes.empty()) {
+        const auto plain = std::ranges::find_if(bytes, [](char c) {
+            return static_cast<std::uint8_t>(c) < 0x20 || static_cast<std::uint8_t>(c) >= 0x7F;
+        });
+        const auto length = static_cast<std::size_t>(plain - bytes.begin());
+        out_.append(bytes.substr(0, length));
+        if (length == bytes.size()) break;
+        out_ += charset_->glyph(static_cast<std::uint8_t>(bytes[length]));
+        bytes.remove_prefix(length + 1);
+    }
     // After the last column the terminal's own wrap rule would decide; never rely on it.
-    terminal_cursor_ = cell.column < width_
-                           ? std::optional<CellPosition>(CellPosition{cell.column + 1, cell.row})
-                           : std::nullopt;
+    const int next = cell.column + static_cast<int>(bytes.size());
+    terminal_cursor_ =
+        next <= width_ ? std::optional<CellPosition>(CellPosition{next, cell.row}) : std::nullopt;
 }
 
 void Terminal::scroll_up(std::uint8_t attribute) {

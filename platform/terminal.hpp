@@ -46,7 +46,7 @@ class Terminal final : public Screen, public Keyboard {
     int width() const override { return width_; }
     int height() const override { return height_; }
     CellPosition cursor_at_start() const override { return start_cursor_; }
-    void put(CellPosition cell, std::uint8_t byte, std::uint8_t attribute) override;
+    void put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) override;
     void scroll_up(std::uint8_t attribute) override;
     void move_cursor(CellPosition cell) override { wanted_cursor_ = cell; }
     void show_cursor(bool visible) override;

@@ -56,15 +56,18 @@ void Console::scroll() {
 
 void Console::write_bytes(std::string_view bytes) {
     follow_display();
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
+    // The bytes go out as runs, each up to the end of a row.
+    while (!bytes.empty()) {
         if (cursor_.wrap_pending) scroll();
-        screen_.put(platform::CellPosition{cursor_.column, cursor_.row},
-                    static_cast<std::uint8_t>(bytes[at]), attribute);
-        if (cursor_.column < screen_.width()) {
-            ++cursor_.column;
+        const auto room = static_cast<std::size_t>(screen_.width() - cursor_.column + 1);
+        const std::string_view run = bytes.substr(0, std::min(room, bytes.size()));
+        bytes.remove_prefix(run.size());
+        screen_.put(platform::CellPosition{cursor_.column, cursor_.row}, run, attribute);
+        if (run.size() < room) {
+            cursor_.column += static_cast<int>(run.size());
         } else if (cursor_.row < screen_.height()) {
             cursor_ = ConsoleCursor{1, cursor_.row + 1, false};
-        } else if (at + 1 == bytes.size()) {
+        } else if (bytes.empty()) {
             cursor_.wrap_pending = true;  // the scroll waits for the next write
         } else {
             scroll();
@@ -156,7 +159,7 @@ void Console::erase_last(std::string& reply) {
     } else if (cursor_.row > 1) {
         cursor_ = ConsoleCursor{screen_.width(), cursor_.row - 1, false};
     }
-    screen_.put(platform::CellPosition{cursor_.column, cursor_.row}, ' ', attribute);
+    screen_.put(platform::CellPosition{cursor_.column, cursor_.row}, " ", attribute);
     follow_cursor();
     show_now();
 }
