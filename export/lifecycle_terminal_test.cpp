@@ -67,7 +67,7 @@ TEST(Ending, ACursorHiddenBeforeTheStartStaysHidden) {
     EXPECT_FALSE(terminal.cursor_visible());
 }
 
-TEST(Ending, WithoutATerminalTheProgramReports244OnStandardError) {
+TEST(Ending, WithoutATerminalOrAStandardOutputTheProgramReports244OnStandardError) {
     int errors[2];
     ASSERT_EQ(pipe(errors), 0);
     const pid_t child = fork();
@@ -75,8 +75,8 @@ TEST(Ending, WithoutATerminalTheProgramReports244OnStandardError) {
         setsid();  // no controlling terminal
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
         dup2(errors[1], STDERR_FILENO);
+        close(STDOUT_FILENO);  // nowhere to show the screen
         execl(TOPIC_EXPORT_BINARY, TOPIC_EXPORT_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }

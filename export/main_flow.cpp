@@ -1,6 +1,7 @@
 #include "export/main_flow.hpp"
 
 #include "services/files/current_directory.hpp"
+#include "services/lifecycle/command_line.hpp"
 
 namespace topic_export {
 
@@ -33,8 +34,14 @@ void run_program(Runtime& runtime) {
     end_program(runtime);
 }
 
-int run_deliverable(const Deliverable& deliverable) {
-    return Program(deliverable, platform::host_machine()).run(run_program);
+int run_deliverable(const Deliverable& deliverable, int argc, const char* const* argv) {
+    platform::Machine& machine = platform::host_machine();
+    const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
+    if (const auto answer = command_line_answer(deliverable, arguments)) {
+        machine.write_standard_output(*answer);  // no terminal touched, no handler installed
+        return 0;
+    }
+    return Program(deliverable, machine).run(run_program);
 }
 
 }  // namespace topic_export

@@ -27,7 +27,7 @@ void look_up_topics(RunState& run);
 // One topic's .DAT file becomes its .BBS listing in the start directory.
 void export_topic(RunState& run, TopicRow& row);
 
-// A deliverable's whole process on this host; gives the exit code.
-int run_deliverable(const Deliverable& deliverable);
+// A deliverable's whole process on this host, from its command line; gives the exit code.
+int run_deliverable(const Deliverable& deliverable, int argc, const char* const* argv);
 
 }  // namespace topic_export

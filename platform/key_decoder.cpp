@@ -11,6 +11,13 @@ constexpr Key left_arrow{0, true};
 
 }  // namespace
 
+std::optional<Key> take_key(std::deque<Key>& keys) {
+    if (keys.empty()) return std::nullopt;
+    const Key key = keys.front();
+    keys.pop_front();
+    return key;
+}
+
 KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
     // The break and suspend keys act at once, also in the middle of a sequence.
     if (break_byte_ && byte == *break_byte_) {

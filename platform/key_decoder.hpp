@@ -18,6 +18,9 @@ namespace topic_export::platform {
 // The quit byte is the break key and the suspend byte the suspend key, whatever came before
 // them; neither becomes a key. ESC ESC is two Esc keys. A character of several bytes waits
 // for the rest of them however long they take.
+// The first of the keys typed ahead, taken from them; nothing when none is left.
+std::optional<Key> take_key(std::deque<Key>& keys);
+
 class KeyDecoder {
   public:
     enum class Control : std::uint8_t { none, break_key, suspend_key };

@@ -1,6 +1,7 @@
 #include "platform/machine.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "platform/host_files.hpp"
 #include "platform/posix_io.hpp"
 #include "platform/terminal.hpp"
+#include "platform/unattended.hpp"
 
 extern char** environ;
 
@@ -184,10 +187,59 @@ class TerminalDevice final : public ConsoleDevice {
     std::unique_ptr<Terminal> terminal_;
 };
 
+// Standard output for a run without a terminal. A request to end cuts short a write that waits
+// for a reader.
+void write_unattended(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR && !break_requested()) continue;
+        if (written <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Standard input for a run without a terminal: waits for more, or for a break request.
+std::optional<std::string> read_unattended() {
+    std::array<pollfd, 2> waiting{pollfd{STDIN_FILENO, POLLIN, 0},
+                                  pollfd{break_wakeup_fd(), POLLIN, 0}};
+    // Without a wakeup the break request is looked at every tenth of a second.
+    const int timeout = waiting[1].fd >= 0 ? -1 : 100;
+    const int ready = poll(waiting.data(), waiting.size(), timeout);
+    if (ready <= 0 || waiting[0].revents == 0) {
+        if (ready < 0 && errno != EINTR) return std::string();  // no input to wait for
+        return std::nullopt;
+    }
+    char chunk[4096];
+    const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return std::nullopt;
+    if (got <= 0) return std::string();  // the end of the input, or an input that failed
+    return std::string(chunk, static_cast<std::size_t>(got));
+}
+
+class UnattendedDevice final : public ConsoleDevice {
+  public:
+    UnattendedDevice()
+        : charset_(Charset::of_locale()),
+          screen_(*charset_, write_unattended),
+          keyboard_(read_unattended) {}
+    Screen& screen() override { return screen_; }
+    Keyboard& keyboard() override { return keyboard_; }
+    void restore() override { screen_.finish(); }
+    bool unattended() const override { return true; }
+    bool input_ended() const override { return keyboard_.input_ended(); }
+
+  private:
+    std::unique_ptr<Charset> charset_;
+    UnattendedScreen screen_;
+    UnattendedKeyboard keyboard_;
+};
+
 class HostMachine final : public Machine {
   public:
     // Nothing is allocated before the memory check: the file services come at their first use.
-    HostMachine() = default;
+    // Whether standard output is open is taken before the program's own descriptors could
+    // take its number.
+    HostMachine() : standard_output_open_(fcntl(STDOUT_FILENO, F_GETFL) >= 0) {}
 
     MachineProfile probe() override {
         MachineProfile profile;
@@ -229,9 +281,13 @@ class HostMachine final : public Machine {
     void write_standard_error(std::string_view bytes) override { write_all(STDERR_FILENO, bytes); }
 
     std::unique_ptr<ConsoleDevice> open_console() override {
-        auto terminal = Terminal::open();
-        if (!terminal) return nullptr;
-        return std::make_unique<TerminalDevice>(std::move(terminal));
+        if (auto terminal = Terminal::open()) {
+            return std::make_unique<TerminalDevice>(std::move(terminal));
+        }
+        // No controlling terminal: the run is unattended, on standard input and output, when
+        // there is a standard output to show the screen on.
+        if (!standard_output_open_) return nullptr;
+        return std::make_unique<UnattendedDevice>();
     }
 
     DosFiles& files() override {
@@ -240,6 +296,7 @@ class HostMachine final : public Machine {
     }
 
   private:
+    bool standard_output_open_;
     std::optional<HostDosFiles> files_;
     bool installed_ = false;
     struct SavedAction {

@@ -44,6 +44,10 @@ class ConsoleDevice {
     virtual Screen& screen() = 0;
     virtual Keyboard& keyboard() = 0;
     virtual void restore() = 0;
+    // A run without a terminal: scripts read its ending from the exit status.
+    virtual bool unattended() const { return false; }
+    // The keys' input ended while a reply was asked (unattended only).
+    virtual bool input_ended() const { return false; }
 };
 
 // The machine the program runs on: what start-up probes, the handlers it puts in place, the

@@ -413,11 +413,7 @@ std::optional<Key> Terminal::wait_key() {
     apply(Mode::reading);
     for (;;) {
         if (break_requested()) return std::nullopt;
-        if (!keys_.empty()) {
-            const Key key = keys_.front();
-            keys_.pop_front();
-            return key;
-        }
+        if (const auto key = take_key(keys_)) return key;
         std::array<pollfd, 2> waiting{pollfd{fd_, POLLIN, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
         // Without a wakeup the break request is looked at every tenth of a second.
         const int idle = waiting[1].fd >= 0 ? -1 : 100;

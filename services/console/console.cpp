@@ -165,6 +165,7 @@ void Console::erase_last(std::string& reply) {
 }
 
 TextValue Console::ask_text(const TextValue& prompt) {
+    asking_ = prompt.bytes();
     write_bytes(prompt.bytes());
     screen_.show_cursor(true);
     show_now();
@@ -183,6 +184,7 @@ TextValue Console::ask_text(const TextValue& prompt) {
             write_at_cursor(std::string_view(&reply.back(), 1));
         }
     }
+    asking_.clear();
     hide_cursor();
     end_line();
     return first_value(reply);

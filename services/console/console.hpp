@@ -50,6 +50,8 @@ class Console {
     void end_on_break();
 
     ConsoleCursor cursor() const { return cursor_; }
+    // The prompt of the reply being typed; empty between replies.
+    std::string_view prompt_being_answered() const { return asking_; }
 
   private:
     void write_bytes(std::string_view bytes);
@@ -63,6 +65,7 @@ class Console {
     platform::Screen& screen_;
     platform::Keyboard& keyboard_;
     ConsoleCursor cursor_;
+    std::string asking_;
 };
 
 }  // namespace topic_export

@@ -15,6 +15,8 @@ constexpr std::string_view too_big_refusal = "Program too big";
 // No text screen: the console cannot run, and nothing is shown on it.
 constexpr std::string_view no_text_screen = "Error 244\n";
 constexpr int exit_code = 0;
+// Unattended, the input ended before a reply was complete: nobody could answer.
+constexpr int input_ended_code = 2;
 
 }  // namespace
 
@@ -69,6 +71,7 @@ int Program::run(const MainFlow& main_flow) {
 
     FileTable files(machine_.files());
     Runtime runtime{console, files, machine_.files()};
+    std::uint8_t failed = 0;
     try {
         try {
             console.act_on_break();  // the program start step
@@ -82,11 +85,21 @@ int Program::run(const MainFlow& main_flow) {
         RunError located = failure;
         if (located.location == 0) located.location = deliverable_.locations[runtime.step];
         raise_run_error(console, located);
+        failed = located.number;
     } catch (const BreakEnd&) {
+        if (device->input_ended()) {
+            machine_.write_standard_error(std::string(deliverable_.name) +
+                                          ": standard input ended before the reply to \"" +
+                                          std::string(console.prompt_being_answered()) + "\"\n");
+        }
         console.end_on_break();  // the break end shows nothing
     }
     finish_program(files, *device);
-    return exit_code;
+    // With a terminal every ending gives 0, as it always did; unattended, a failure gives its
+    // number, so that cron and systemd see it.
+    if (!device->unattended()) return exit_code;
+    if (device->input_ended()) return input_ended_code;
+    return failed;
 }
 
 }  // namespace topic_export

@@ -42,7 +42,8 @@ class Program {
     Program(const Deliverable& deliverable, platform::Machine& machine)
         : deliverable_(deliverable), machine_(machine) {}
 
-    // Gives the process's exit code, which is 0 after every ending.
+    // Gives the process's exit code: 0 after every ending on a terminal; unattended, the failure
+    // number after a failure and 2 when the keys' input ended during a reply.
     int run(const MainFlow& main_flow);
 
   private:

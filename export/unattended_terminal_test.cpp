@@ -1,0 +1,172 @@
+// The built programs without a controlling terminal, as cron, a systemd service or a container
+// run them: the replies come from standard input and the screen goes to standard output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "testing/installation.hpp"
+#include "testing/unattended_run.hpp"
+
+namespace topic_export::testing {
+namespace {
+
+constexpr std::string_view transcript_of_three_entries =
+    "Path to MORQ Directory? C:\\MORQ\n"
+    "\n"
+    "Select Database Topic letter (i.e. F for Files)? F\n"
+    "FILES    opened for input\n"
+    "Number of records is  3\n"
+    "File          README.TXT     exported\n"
+    "File          PKZ204G.EXE    exported\n"
+    "File          TELIX.ZIP      exported\n"
+    "File Closed\n";
+
+UnattendedRun run_in(const TestInstallation& installation, const std::string& program,
+                     std::string input) {
+    UnattendedRun run;
+    run.program = program;
+    run.working_directory = installation.start().string();
+    run.environment = installation.environment();
+    run.input = std::move(input);
+    return run;
+}
+
+// Every file of the installation with its bytes.
+std::map<std::string, std::string> files_of(const TestInstallation& installation) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(installation.root())) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+TEST(Unattended, ExportsFromAHereDocumentWithTheTranscriptOnStandardOutput) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    // The shell runs the program as a nightly event's script does.
+    UnattendedRun run = run_in(installation, "/bin/sh", "");
+    run.arguments = {"-c", "\"$0\" <<'EOF'\nC:\\MORQ\nF\nEOF", TOPIC_EXPORT_BINARY};
+    const UnattendedResult result = run_unattended(run);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, transcript_of_three_entries);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
+TEST(Unattended, AFailureIsReportedOnStandardOutputAndInTheExitStatus) {
+    for (const std::string program : {TOPIC_EXPORT_BINARY, TOPIC_EXPORT_386_BINARY}) {
+        TestInstallation installation;
+        const UnattendedResult result =
+            run_unattended(run_in(installation, program, "C:\\MISSING\nF\n"));
+        EXPECT_EQ(result.status, 76) << program;
+        EXPECT_EQ(result.output,
+                  "Path to MORQ Directory? C:\\MISSING\n"
+                  "\n"
+                  "Select Database Topic letter (i.e. F for Files)? F\n"
+                  "\n"
+                  "Error 76 at pgm-ctr: 363\n")
+            << program;
+    }
+}
+
+TEST(Unattended, InputThatEndsBeforeAReplyEndsTheRunWithStatusTwo) {
+    struct Case {
+        std::string input;
+        std::string_view prompt;
+    };
+    for (const auto& [input, prompt] : std::vector<Case>{
+             {"C:\\MORQ\n", "Select Database Topic letter (i.e. F for Files)? "},
+             {"C:\\MORQ\nF", "Select Database Topic letter (i.e. F for Files)? "},  // no line end
+             {"", "Path to MORQ Directory? "},
+         }) {
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        const auto before = files_of(installation);
+        const UnattendedResult result =
+            run_unattended(run_in(installation, TOPIC_EXPORT_BINARY, input));
+        EXPECT_EQ(result.status, 2) << input;
+        EXPECT_EQ(result.error, "topic-export: standard input ended before the reply to \"" +
+                                    std::string(prompt) + "\"\n")
+            << input;
+        EXPECT_EQ(files_of(installation), before) << input;  // nothing created or changed
+    }
+}
+
+TEST(Unattended, RepliesAreEditedAsTyped) {
+    struct Case {
+        std::string input;
+        std::string first_row;  // the first question's row as the transcript shows it
+    };
+    const std::string long_tail(300, 'x');
+    for (const auto& [input, first_row] : std::vector<Case>{
+             {"C:\\MORQ\r\nF\r\n", "Path to MORQ Directory? C:\\MORQ"},
+             {"C:\\MORQ\rF\r", "Path to MORQ Directory? C:\\MORQ"},
+             {"C:\\XY\x08\x7FMORQ\nQ\x1b"
+              "F\n",
+              "Path to MORQ Directory? C:\\MORQ"},
+             {"WRONG\x1b"
+              "C:\\MORQ\nF\n",
+              "Path to MORQ Directory? C:\\MORQ"},
+         }) {
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        const UnattendedResult result =
+            run_unattended(run_in(installation, TOPIC_EXPORT_BINARY, input));
+        EXPECT_EQ(result.status, 0) << input;
+        EXPECT_EQ(result.output.substr(0, result.output.find('\n')), first_row) << input;
+        EXPECT_EQ(result.output.substr(result.output.find('\n')),
+                  std::string(transcript_of_three_entries)
+                      .substr(std::string(transcript_of_three_entries).find('\n')))
+            << input;
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing()) << input;
+    }
+}
+
+TEST(Unattended, AReplyKeepsItsFirst255BytesAndWrapsAsOnTheScreen) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    // The value ends at the comma; the bytes after the 255th are dropped as typed keys are.
+    const std::string reply = "C:\\MORQ," + std::string(300, 'x');
+    const UnattendedResult result =
+        run_unattended(run_in(installation, TOPIC_EXPORT_BINARY, reply + "\nF\n"));
+    EXPECT_EQ(result.status, 0);
+    const std::string shown = "Path to MORQ Directory? " + reply.substr(0, 255);
+    std::string rows;
+    for (std::size_t at = 0; at < shown.size(); at += 80) rows += shown.substr(at, 80) + "\n";
+    EXPECT_EQ(result.output.substr(0, rows.size()), rows);
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
+TEST(Unattended, EachRowIsWrittenOnceTheConsoleHasPassedIt) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    UnattendedRun run = run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\n");
+    run.keep_input_open = true;  // the second reply never comes
+    const UnattendedResult result = run_unattended(run, std::chrono::milliseconds(500));
+    EXPECT_EQ(result.status, std::nullopt);
+    // The question being answered is not written yet: its row may still change.
+    EXPECT_EQ(result.output, "Path to MORQ Directory? C:\\MORQ\n\n");
+}
+
+TEST(Unattended, HelpAndVersionAnswerWithoutATerminal) {
+    TestInstallation installation;
+    for (const std::string argument : {"--help", "--version"}) {
+        UnattendedRun run = run_in(installation, TOPIC_EXPORT_386_BINARY, "");
+        run.arguments = {argument};
+        const UnattendedResult result = run_unattended(run);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(result.output.starts_with(argument == "--help"
+                                                  ? "Usage: topic-export-386 [--help] [--version]\n"
+                                                  : "topic-export-386 "))
+            << result.output;
+        EXPECT_EQ(result.error, "");
+    }
+}
+
+}  // namespace
+}  // namespace topic_export::testing

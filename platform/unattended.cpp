@@ -1,0 +1,111 @@
+#include "platform/unattended.hpp"
+
+#include <algorithm>
+
+#include "platform/break_request.hpp"
+#include "platform/key_decoder.hpp"
+
+namespace topic_export::platform {
+namespace {
+
+constexpr char blank = ' ';
+
+std::size_t cell_index(CellPosition cell) {
+    return static_cast<std::size_t>((cell.row - 1) * UnattendedScreen::columns + cell.column - 1);
+}
+
+// NUL shows as a blank too.
+bool shows_blank(char c) {
+    return c == blank || c == '\0';
+}
+
+}  // namespace
+
+UnattendedScreen::UnattendedScreen(const Charset& charset, Output output)
+    : charset_(charset),
+      output_(std::move(output)),
+      cells_(static_cast<std::size_t>(columns * rows), blank) {}
+
+void UnattendedScreen::put(CellPosition cell, std::string_view bytes, std::uint8_t) {
+    std::ranges::copy(bytes, cells_.begin() + static_cast<std::ptrdiff_t>(cell_index(cell)));
+}
+
+void UnattendedScreen::scroll_up(std::uint8_t) {
+    // The top row leaves the screen: if it was not written yet, it is final now.
+    if (written_ == 0) {
+        append_row(1);
+        written_ = 1;
+    }
+    std::copy(cells_.begin() + columns, cells_.end(), cells_.begin());
+    std::fill(cells_.end() - columns, cells_.end(), blank);
+    --written_;
+    cursor_.row = std::min(cursor_.row, rows);
+}
+
+void UnattendedScreen::flush() {
+    if (!replying_) {
+        for (; written_ < cursor_.row - 1; ++written_) append_row(written_ + 1);
+    }
+    write_out();
+}
+
+void UnattendedScreen::finish() {
+    int last = 0;
+    for (int row = 1; row <= rows; ++row) {
+        const auto start = cells_.begin() + static_cast<std::ptrdiff_t>(cell_index({1, row}));
+        if (!std::all_of(start, start + columns, shows_blank)) last = row;
+    }
+    for (; written_ < last; ++written_) append_row(written_ + 1);
+    write_out();
+}
+
+void UnattendedScreen::append_row(int row) {
+    const auto start = cells_.begin() + static_cast<std::ptrdiff_t>(cell_index({1, row}));
+    auto end = start + columns;
+    while (end != start && shows_blank(*(end - 1))) --end;
+    for (auto cell = start; cell != end; ++cell) {
+        pending_ += charset_.glyph(static_cast<std::uint8_t>(*cell));
+    }
+    pending_ += '\n';
+}
+
+void UnattendedScreen::write_out() {
+    if (pending_.empty()) return;
+    output_(pending_);
+    pending_.clear();
+}
+
+std::optional<Key> UnattendedKeyboard::wait_key() {
+    for (;;) {
+        if (break_requested()) return std::nullopt;
+        if (const auto key = take_key(keys_)) return key;
+        const std::optional<std::string> bytes = input_();
+        if (!bytes) continue;  // a break request ended the wait
+        if (bytes->empty()) {
+            ended_ = true;
+            request_break();  // nobody is left to answer
+            continue;
+        }
+        decode(*bytes);
+    }
+}
+
+void UnattendedKeyboard::decode(std::string_view bytes) {
+    constexpr Key enter{0x0D, false};
+    constexpr Key backspace{0x08, false};
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        const bool swallowed = after_cr_ && byte == '\n';  // CR LF is one Enter
+        after_cr_ = byte == '\r';
+        if (swallowed) continue;
+        if (byte == '\r' || byte == '\n') {
+            keys_.push_back(enter);
+        } else if (byte == 0x7F) {
+            keys_.push_back(backspace);
+        } else {
+            keys_.push_back(Key{byte, false});  // BS and ESC edit as the keys do
+        }
+    }
+}
+
+}  // namespace topic_export::platform

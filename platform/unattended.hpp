@@ -1,0 +1,79 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/charset.hpp"
+#include "platform/screen.hpp"
+
+namespace topic_export::platform {
+
+// The screen of a run without a terminal (cron, a service, a container): an empty 80 x 25 text
+// screen with the cursor at its top left, whose rows go to an output as lines of text in the
+// locale's character set, without their trailing blanks. A row is written once, when the
+// console has passed it for good (a line end, a wrap or a scroll; the rows of a reply when the
+// reply ends), and at the end every row not yet written up to the last that holds a character.
+// A log then reads like the terminal's transcript and shows progress as it happens.
+class UnattendedScreen final : public Screen {
+  public:
+    using Output = std::function<void(std::string_view)>;
+    static constexpr int columns = 80;
+    static constexpr int rows = 25;
+
+    UnattendedScreen(const Charset& charset, Output output);
+
+    int width() const override { return columns; }
+    int height() const override { return rows; }
+    CellPosition cursor_at_start() const override { return CellPosition{1, 1}; }
+    void put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) override;
+    void scroll_up(std::uint8_t attribute) override;
+    void move_cursor(CellPosition cell) override { cursor_ = cell; }
+    void show_cursor(bool visible) override { replying_ = visible; }
+    void flush() override;
+    // The end of the run: the rows left are written.
+    void finish();
+
+  private:
+    void append_row(int row);
+    void write_out();
+
+    const Charset& charset_;
+    Output output_;
+    std::vector<char> cells_;
+    CellPosition cursor_;
+    bool replying_ = false;  // a reply is typed: its rows may still change
+    int written_ = 0;        // rows from the top that have been written
+    std::string pending_;
+};
+
+// The keyboard of a run without a terminal: each byte of the input is one key, with no escape
+// sequences. A line feed, a CR or CR LF is Enter, BS and DEL erase the last character, ESC the
+// whole reply, and every other byte is that character. At the end of the input the run ends as
+// the break does.
+class UnattendedKeyboard final : public Keyboard {
+  public:
+    // More bytes of the input: some, none at its end, or nothing when a break request ended
+    // the wait.
+    using Input = std::function<std::optional<std::string>()>;
+
+    explicit UnattendedKeyboard(Input input) : input_(std::move(input)) {}
+
+    std::optional<Key> wait_key() override;
+    void notice_typing() override {}
+    void discard_typed_ahead() override { keys_.clear(); }
+    bool input_ended() const { return ended_; }
+
+  private:
+    void decode(std::string_view bytes);
+
+    Input input_;
+    std::deque<Key> keys_;
+    bool after_cr_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace topic_export::platform

@@ -1,0 +1,99 @@
+#include "testing/unattended_run.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace topic_export::testing {
+
+UnattendedResult run_unattended(const UnattendedRun& run, std::chrono::milliseconds limit) {
+    int input[2], output[2], error[2];
+    if (pipe(input) != 0 || pipe(output) != 0 || pipe(error) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        setsid();  // no controlling terminal
+        dup2(input[0], STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        dup2(error[1], STDERR_FILENO);
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        if (!run.working_directory.empty() && chdir(run.working_directory.c_str()) != 0) {
+            _exit(120);
+        }
+        for (const auto& setting : run.environment) putenv(strdup(setting.c_str()));
+        std::vector<char*> argv{const_cast<char*>(run.program.c_str())};
+        for (const auto& argument : run.arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    close(error[1]);
+    fcntl(input[1], F_SETFL, O_NONBLOCK);
+    signal(SIGPIPE, SIG_IGN);  // a program that ends before reading all its input
+
+    UnattendedResult result;
+    std::string_view left = run.input;
+    int to_child = input[1];
+    if (left.empty() && !run.keep_input_open) {
+        close(to_child);
+        to_child = -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::array<std::string*, 2> sinks{&result.output, &result.error};
+    std::array<int, 2> from_child{output[0], error[0]};
+    while ((from_child[0] >= 0 || from_child[1] >= 0) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::array<pollfd, 3> waiting{pollfd{from_child[0], POLLIN, 0},
+                                      pollfd{from_child[1], POLLIN, 0},
+                                      pollfd{left.empty() ? -1 : to_child, POLLOUT, 0}};
+        if (poll(waiting.data(), waiting.size(), 20) < 0 && errno != EINTR) break;
+        for (std::size_t index = 0; index < 2; ++index) {
+            if (waiting[index].revents == 0) continue;
+            char chunk[65536];
+            const ssize_t got = read(from_child[index], chunk, sizeof chunk);
+            if (got > 0) {
+                sinks[index]->append(chunk, static_cast<std::size_t>(got));
+            } else {
+                close(from_child[index]);
+                from_child[index] = -1;
+            }
+        }
+        if (waiting[2].revents != 0) {
+            const ssize_t written = write(to_child, left.data(), left.size());
+            if (written > 0) left.remove_prefix(static_cast<std::size_t>(written));
+            if (written < 0 && errno != EAGAIN) left = {};
+            if (left.empty() && !run.keep_input_open) {
+                close(to_child);
+                to_child = -1;
+            }
+        }
+    }
+    for (const int fd : from_child) {
+        if (fd >= 0) close(fd);
+    }
+    int status = 0;
+    if (waitpid(child, &status, std::chrono::steady_clock::now() < deadline ? 0 : WNOHANG) ==
+        child) {
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    if (to_child >= 0) close(to_child);
+    return result;
+}
+
+}  // namespace topic_export::testing

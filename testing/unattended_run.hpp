@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace topic_export::testing {
+
+// A run without a controlling terminal, as cron or a service starts it: a session of its own,
+// standard input, output and error on pipes.
+struct UnattendedRun {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string working_directory;
+    std::vector<std::string> environment;  // NAME=value, added to this process's
+    std::string input;                     // written to standard input, which then ends
+    bool keep_input_open = false;          // standard input never ends when true
+};
+
+struct UnattendedResult {
+    std::optional<int> status;  // the exit code, or 128 + the signal; nothing when still running
+    std::string output;
+    std::string error;
+};
+
+UnattendedResult run_unattended(const UnattendedRun& run,
+                                std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+}  // namespace topic_export::testing
