@@ -1,7 +1,8 @@
 // The whole run of the built program on a pseudo-terminal, answers typed, the output drained
 // by a plain reader and by the terminal emulator of the tests; beside it the floor reference,
 // which makes the same calls per entry and nothing else. Reports wall time, CPU time and peak
-// resident memory over repeated runs.
+// resident memory over repeated runs. The same export without a terminal (standard input and
+// output on pipes) is measured against the one on a pseudo-terminal.
 //   whole-run-benchmark TOPIC_EXPORT FLOOR_REFERENCE MAKE_LARGE_INSTALLATION [RUNS]
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +22,7 @@
 
 #include "testing/session.hpp"
 #include "testing/temporary_directory.hpp"
+#include "testing/unattended_run.hpp"
 
 namespace {
 
@@ -115,6 +117,23 @@ Measure run_emulated(const std::vector<std::string>& argv, const fs::path& direc
                    cpu_ms_of(usage), usage.ru_maxrss};
 }
 
+// The program without a controlling terminal, the answers on standard input and the screen's
+// rows read from standard output, as a nightly event runs it.
+Measure run_without_terminal(const std::string& program, const fs::path& directory,
+                             const std::string& drive) {
+    const auto started = Clock::now();
+    topic_export::testing::UnattendedRun run;
+    run.program = program;
+    run.working_directory = directory.string();
+    run.environment = {"TOPIC_EXPORT_DRIVE_C=" + drive};
+    run.input = "C:\\MORQ\nF\n";
+    const auto result = topic_export::testing::run_unattended(run, std::chrono::minutes(5));
+    if (result.status != 0)
+        std::fprintf(stderr, "a run ended with %d\n", result.status.value_or(-1));
+    return Measure{std::chrono::duration<double, std::milli>(Clock::now() - started).count(),
+                   cpu_ms_of(result.usage), result.usage.ru_maxrss};
+}
+
 struct Summary {
     double median, min, max;
 };
@@ -179,13 +198,33 @@ int main(int argc, char** argv) {
                         summarise(tool_wall).median / summarise(floor_wall).median);
         }
     }
+    // The largest export without a terminal against the same on a pseudo-terminal.
+    {
+        topic_export::testing::TemporaryDirectory temp;
+        const std::string make = generator + " '" + temp.path().string() + "' 32767";
+        if (std::system(make.c_str()) != 0) return 1;
+        std::vector<Measure> unattended_runs, pty_runs;
+        for (int repeat = 0; repeat < runs; ++repeat) {
+            unattended_runs.push_back(
+                run_without_terminal(program, temp / "START", temp.path().string()));
+            pty_runs.push_back(run_plain({program}, temp / "START", temp.path().string(), true));
+        }
+        report("topic-export", 32767, "stdout", unattended_runs);
+        report("topic-export", 32767, "plain", pty_runs);
+        std::vector<double> unattended_wall, pty_wall;
+        for (const auto& m : unattended_runs) unattended_wall.push_back(m.wall_ms);
+        for (const auto& m : pty_runs) pty_wall.push_back(m.wall_ms);
+        std::printf("%-16s %6d  %-9s  ratio of median wall times, unattended to pty %.2f\n", "",
+                    32767, "stdout",
+                    summarise(unattended_wall).median / summarise(pty_wall).median);
+    }
     // Many matching topics, one small data file each: the cost of a topic stays the same
     // whatever the number of files in the data and start directories.
     std::vector<double> per_topic;
     for (const int topics : {1000, 10000}) {
         topic_export::testing::TemporaryDirectory temp;
-        const std::string make = generator + " '" + temp.path().string() + "' 1 " +
-                                 std::to_string(topics);
+        const std::string make =
+            generator + " '" + temp.path().string() + "' 1 " + std::to_string(topics);
         if (std::system(make.c_str()) != 0) return 1;
         std::vector<Measure> tool_runs;
         for (int repeat = 0; repeat < runs; ++repeat) {

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 
 #include "testing/installation.hpp"
+#include "testing/temporary_directory.hpp"
 #include "testing/unattended_run.hpp"
 
 namespace topic_export::testing {
@@ -165,6 +167,94 @@ TEST(Unattended, HelpAndVersionAnswerWithoutATerminal) {
                                                   : "topic-export-386 "))
             << result.output;
         EXPECT_EQ(result.error, "");
+    }
+}
+
+// The documented examples for nightly events with the example paths made this installation's.
+std::string made_local(std::string text, const TestInstallation& installation) {
+    const std::pair<std::string, std::string> local[] = {
+        {"/srv/morq/BBS", installation.start().string()},
+        {"/srv/morq", installation.root().string()},
+        {"/usr/bin/topic-export", TOPIC_EXPORT_BINARY},
+    };
+    for (const auto& [example, here] : local) {
+        for (std::size_t at = text.find(example); at != std::string::npos;
+             at = text.find(example, at + here.size())) {
+            text.replace(at, example.size(), here);
+        }
+    }
+    return text;
+}
+
+std::string documented(const std::string& name) {
+    std::ifstream in(std::string(TOPIC_EXPORT_SOURCE_DIR) + "/doc/nightly/" + name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(NightlyEvents, TheCrontabLineExportsAndPrintsOnlyAFailuresReport) {
+    const std::string crontab = documented("crontab");
+    std::istringstream lines(crontab);
+    std::string entry;
+    while (std::getline(lines, entry) && (entry.empty() || entry.starts_with('#'))) {
+    }
+    std::istringstream fields(entry);
+    std::string field;
+    for (int time_field = 0; time_field < 5; ++time_field) fields >> field;
+    std::string command;
+    std::getline(fields, command);
+    for (const bool installed : {true, false}) {
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        if (!installed) std::filesystem::remove_all(installation.morq());
+        TemporaryDirectory home;
+        UnattendedRun run;
+        run.program = "/bin/sh";
+        run.arguments = {"-c", made_local(command, installation)};
+        run.environment = {"HOME=" + home.path().string()};
+        const UnattendedResult result = run_unattended(run);
+        EXPECT_EQ(result.status, 0) << installed;
+        // What cron mails: nothing after a good night, the report after a failure.
+        EXPECT_EQ(result.output, installed ? "" : "Error 76 at pgm-ctr: 363\n");
+        std::ifstream log(home.path() / "topic-export.log");
+        const std::string logged(std::istreambuf_iterator<char>(log), {});
+        if (installed) {
+            EXPECT_EQ(logged, transcript_of_three_entries);
+            EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+        }
+    }
+}
+
+// The service's settings as systemd takes them: StandardInputText lines resolve C escapes and
+// each ends with a line feed.
+TEST(NightlyEvents, TheServiceRunsWithItsSettingsAndFailsWithTheFailureNumber) {
+    for (const bool installed : {true, false}) {
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        if (!installed) std::filesystem::remove_all(installation.morq());
+        std::istringstream lines(made_local(documented("topic-export.service"), installation));
+        UnattendedRun run;
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t equals = line.find('=');
+            if (line.starts_with('#') || equals == std::string::npos) continue;
+            const std::string key = line.substr(0, equals);
+            const std::string value = line.substr(equals + 1);
+            if (key == "Environment") run.environment.push_back(value);
+            if (key == "WorkingDirectory") run.working_directory = value;
+            if (key == "ExecStart") run.program = value;
+            if (key == "StandardInputText") {
+                for (std::size_t at = 0; at < value.size(); ++at) {
+                    if (value[at] == '\\') ++at;  // \\ is one backslash
+                    run.input.push_back(value[at]);
+                }
+                run.input.push_back('\n');
+            }
+        }
+        const UnattendedResult result = run_unattended(run);
+        EXPECT_EQ(result.status, installed ? 0 : 76);
+        if (installed) {
+            EXPECT_EQ(result.output, transcript_of_three_entries);
+            EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+        }
     }
 }
 

@@ -85,8 +85,8 @@ UnattendedResult run_unattended(const UnattendedRun& run, std::chrono::milliseco
         if (fd >= 0) close(fd);
     }
     int status = 0;
-    if (waitpid(child, &status, std::chrono::steady_clock::now() < deadline ? 0 : WNOHANG) ==
-        child) {
+    if (wait4(child, &status, std::chrono::steady_clock::now() < deadline ? 0 : WNOHANG,
+              &result.usage) == child) {
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     } else {
         kill(child, SIGKILL);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@ struct UnattendedResult {
     std::optional<int> status;  // the exit code, or 128 + the signal; nothing when still running
     std::string output;
     std::string error;
+    rusage usage{};  // what the ended program used
 };
 
 UnattendedResult run_unattended(const UnattendedRun& run,
