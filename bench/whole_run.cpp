@@ -158,6 +158,22 @@ void report(const char* what, int entries, const char* drain, const std::vector<
         p.max);
 }
 
+// Runs alternate, so each run has a partner measured a moment apart: the median of the pairs'
+// ratios is steadier on a busy machine than the ratio of the medians, which is shown beside it.
+void report_ratio(int entries, const char* drain, const char* what,
+                  const std::vector<Measure>& first, const std::vector<Measure>& second) {
+    std::vector<double> pairs, first_wall, second_wall;
+    for (std::size_t run = 0; run < first.size(); ++run) {
+        pairs.push_back(first[run].wall_ms / second[run].wall_ms);
+        first_wall.push_back(first[run].wall_ms);
+        second_wall.push_back(second[run].wall_ms);
+    }
+    const Summary paired = summarise(pairs);
+    std::printf("%-16s %6d  %-9s  ratio%s: median of pairs %.2f [%.2f, %.2f], of medians %.2f\n",
+                "", entries, drain, what, paired.median, paired.min, paired.max,
+                summarise(first_wall).median / summarise(second_wall).median);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,11 +207,7 @@ int main(int argc, char** argv) {
             }
             report("topic-export", entries, drain, tool_runs);
             report("floor-reference", entries, drain, floor_runs);
-            std::vector<double> tool_wall, floor_wall;
-            for (const auto& m : tool_runs) tool_wall.push_back(m.wall_ms);
-            for (const auto& m : floor_runs) floor_wall.push_back(m.wall_ms);
-            std::printf("%-16s %6d  %-9s  ratio of median wall times %.2f\n", "", entries, drain,
-                        summarise(tool_wall).median / summarise(floor_wall).median);
+            report_ratio(entries, drain, "", tool_runs, floor_runs);
         }
     }
     // The largest export without a terminal against the same on a pseudo-terminal.
@@ -211,12 +223,7 @@ int main(int argc, char** argv) {
         }
         report("topic-export", 32767, "stdout", unattended_runs);
         report("topic-export", 32767, "plain", pty_runs);
-        std::vector<double> unattended_wall, pty_wall;
-        for (const auto& m : unattended_runs) unattended_wall.push_back(m.wall_ms);
-        for (const auto& m : pty_runs) pty_wall.push_back(m.wall_ms);
-        std::printf("%-16s %6d  %-9s  ratio of median wall times, unattended to pty %.2f\n", "",
-                    32767, "stdout",
-                    summarise(unattended_wall).median / summarise(pty_wall).median);
+        report_ratio(32767, "stdout", ", unattended to pty", unattended_runs, pty_runs);
     }
     // Many matching topics, one small data file each: the cost of a topic stays the same
     // whatever the number of files in the data and start directories.
