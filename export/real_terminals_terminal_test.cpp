@@ -264,6 +264,10 @@ TEST(RealTerminals, GlyphsAndKeysFollowTheLocalesCharacterSet) {
         TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
         options.environment.insert(options.environment.end(), locale.begin(), locale.end());
         options.utf8 = false;
+#ifdef TOPIC_EXPORT_SANITIZED
+        options.environment.push_back("LSAN_OPTIONS=suppressions=" TOPIC_EXPORT_SOURCE_DIR
+                                      "/testing/lsan-glibc-locpath.supp");
+#endif
         TerminalEmulator terminal(options);
         ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ",
                                      "\xDC\x7F"
