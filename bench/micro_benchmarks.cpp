@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "platform/cp437.hpp"
-#include "platform/dos_names.hpp"
+#include "platform/posix/dos_names.hpp"
 #include "platform/memory_terminal.hpp"
-#include "platform/terminal.hpp"
+#include "platform/posix/terminal.hpp"
 #include "services/console/console.hpp"
 #include "testing/temporary_directory.hpp"
 

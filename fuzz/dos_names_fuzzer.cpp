@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos_names.hpp"
+#include "platform/posix/dos_names.hpp"
 
 namespace {
 

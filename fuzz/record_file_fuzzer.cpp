@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host_files.hpp"
+#include "platform/posix/host_files.hpp"
 #include "services/files/files.hpp"
 
 namespace {

@@ -2,17 +2,17 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace topic_export::platform {
 
-// The character set the terminal shows and types in, as the locale names it. A UTF-8 locale
-// gets the code page 437 glyphs as UTF-8; any other gets each glyph in its own codeset, or `?`
-// where the codeset has none. No glyph is ever a control: bytes below 0x20 and 0x80-0x9F (which
-// 8-bit terminals take as C1 controls) never appear in one.
+// The character set a display shows and a keyboard types in. This one is UTF-8: the code page
+// 437 glyphs as UTF-8, typed bytes read as UTF-8. A host's own character sets (a locale's
+// codeset, a Windows code page) derive from it. No glyph is ever a control: bytes below 0x20,
+// 0x7F and 0x80-0x9F (which 8-bit terminals take as C1 controls) never appear in one.
 class Charset {
   public:
     // What typed bytes are so far: one whole character (its code page 437 byte, 0 when code
@@ -23,28 +23,25 @@ class Charset {
         std::uint8_t byte = 0;
     };
 
-    // The codeset of the environment's locale (LC_ALL, LC_CTYPE, LANG); the global locale is
-    // left alone.
-    static std::unique_ptr<Charset> of_locale();
-    // A codeset as iconv names it; UTF-8 when iconv does not know it.
-    static std::unique_ptr<Charset> named(std::string_view codeset);
     static const Charset& utf8();
 
-    ~Charset();
+    Charset();
+    virtual ~Charset() = default;
     Charset(const Charset&) = delete;
     Charset& operator=(const Charset&) = delete;
 
-    bool is_utf8() const { return from_terminal_ == nullptr; }
     // The bytes that show the PC screen's glyph for a byte.
     std::string_view glyph(std::uint8_t byte) const { return glyphs_[byte]; }
     // The character typed as `bytes`, which start with a byte of 0x80 or above.
-    TypedCharacter typed(std::string_view bytes) const;
+    virtual TypedCharacter typed(std::string_view bytes) const;
+
+  protected:
+    // Every glyph in another character set: `convert` gives the form of a UTF-8 glyph there,
+    // or nothing where it has none; that, and a form with a control byte, shows as `?`.
+    void show_glyphs_as(const std::function<std::optional<std::string>(std::string_view)>& convert);
 
   private:
-    Charset() = default;
-
     std::array<std::string, 256> glyphs_;
-    void* from_terminal_ = nullptr;  // an iconv descriptor to UTF-8; none for UTF-8 itself
 };
 
 }  // namespace topic_export::platform

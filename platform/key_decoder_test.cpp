@@ -94,17 +94,6 @@ TEST(KeyDecoder, AUtf8CharacterWaitsForItsContinuationWhateverTheDelay) {
     EXPECT_EQ(keys, (std::deque<Key>{byte(0x84)}));
 }
 
-TEST(KeyDecoder, ReadsCharactersInTheTerminalsCharacterSet) {
-    const auto latin1 = Charset::named("ISO-8859-1");
-    KeyDecoder decoder(std::nullopt, std::nullopt, *latin1);
-    std::deque<Key> keys;
-    for (const char typed : std::string_view("\xE4\xDC\x41\x80\xC4\xC3")) {
-        decoder.push(static_cast<std::uint8_t>(typed), keys);
-    }
-    EXPECT_EQ(keys,
-              (std::deque<Key>{byte(0x84), byte(0x9A), byte('A'), byte(0), byte(0x8E), byte(0)}));
-}
-
 TEST(KeyDecoder, AnEscapeWaitsForTheDelay) {
     KeyDecoder decoder(std::nullopt);
     std::deque<Key> keys;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_files.hpp"
+#include "platform/posix/host_files.hpp"
 #include "platform/machine.hpp"
 #include "platform/memory_terminal.hpp"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/cp437.hpp"
-#include "platform/dos_names.hpp"
+#include "platform/posix/dos_names.hpp"
 #include "tools/installation_writer.hpp"
 
 namespace {

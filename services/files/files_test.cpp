@@ -12,7 +12,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/host_files.hpp"
+#include "platform/posix/host_files.hpp"
 #include "services/files/current_directory.hpp"
 #include "services/files/failure_tables.hpp"
 #include "testing/forwarding_files.hpp"

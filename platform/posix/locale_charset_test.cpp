@@ -1,6 +1,10 @@
-#include "platform/charset.hpp"
+#include "platform/posix/locale_charset.hpp"
 
 #include <gtest/gtest.h>
+
+#include <deque>
+
+#include "platform/key_decoder.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -31,7 +35,7 @@ TEST(Charset, ShowsEachGlyphInTheLocalesCodesetOrAsAQuestionMark) {
              {"CP1252", 0x9F, "?"},  // ƒ is 0x83 there, among the C1 controls
              {"KOI8-R", 0xCD, "\xA0"},
          }) {
-        const auto charset = Charset::named(codeset);
+        const auto charset = charset_named(codeset);
         EXPECT_EQ(charset->glyph(byte), shown) << codeset << " " << int{byte};
     }
 }
@@ -39,7 +43,7 @@ TEST(Charset, ShowsEachGlyphInTheLocalesCodesetOrAsAQuestionMark) {
 TEST(Charset, NoGlyphIsEverAControlWhateverTheCodeset) {
     for (const std::string_view codeset :
          {"ISO-8859-1", "ISO-8859-15", "ANSI_X3.4-1968", "CP1252", "KOI8-R", "GB18030"}) {
-        const auto charset = Charset::named(codeset);
+        const auto charset = charset_named(codeset);
         for (int byte = 0; byte < 256; ++byte) {
             const std::string_view shown = charset->glyph(static_cast<std::uint8_t>(byte));
             EXPECT_FALSE(shown.empty());
@@ -73,15 +77,28 @@ TEST(Charset, ReadsTypedCharactersInTheSameCodeset) {
              {"ANSI_X3.4-1968", "\xC4", invalid, 0},
              {"GB18030", "\x81", partial, 0},
          }) {
-        const Charset::TypedCharacter character = Charset::named(codeset)->typed(bytes);
+        const Charset::TypedCharacter character = charset_named(codeset)->typed(bytes);
         EXPECT_EQ(character.typed, typed) << codeset << " " << bytes.size();
         EXPECT_EQ(character.byte, byte) << codeset << " " << bytes.size();
     }
 }
 
 TEST(Charset, AnUnknownCodesetIsUtf8) {
-    EXPECT_TRUE(Charset::named("NO-SUCH-CODESET")->is_utf8());
-    EXPECT_FALSE(Charset::named("ISO-8859-1")->is_utf8());
+    EXPECT_EQ(charset_named("NO-SUCH-CODESET")->glyph(0xCD), "═");
+    EXPECT_EQ(charset_named("ISO-8859-1")->glyph(0xCD), "?");
+}
+
+TEST(KeyDecoder, ReadsCharactersInTheTerminalsCharacterSet) {
+    const auto latin1 = charset_named("ISO-8859-1");
+    KeyDecoder decoder(std::nullopt, std::nullopt, *latin1);
+    std::deque<Key> keys;
+    for (const char typed : std::string_view("\xE4\xDC\x41\x80\xC4\xC3")) {
+        decoder.push(static_cast<std::uint8_t>(typed), keys);
+    }
+    EXPECT_EQ(
+        keys,
+        (std::deque<Key>{
+            {0x84, false}, {0x9A, false}, {0x41, false}, {0, false}, {0x8E, false}, {0, false}}));
 }
 
 }  // namespace

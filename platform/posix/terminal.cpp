@@ -1,4 +1,4 @@
-#include "platform/terminal.hpp"
+#include "platform/posix/terminal.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "platform/break_request.hpp"
-#include "platform/posix_io.hpp"
+#include "platform/posix/break_wakeup.hpp"
+#include "platform/posix/posix_io.hpp"
 
 namespace topic_export::platform {
 namespace {
@@ -190,7 +191,7 @@ Terminal::Terminal(int fd, const termios& saved, bool owned)
       saved_(saved),
       reading_settings_(raw_settings(saved)),
       busy_settings_(busy_settings(saved)),
-      charset_(Charset::of_locale()),
+      charset_(charset_of_locale()),
       decoder_(control_byte_of(saved, VQUIT), control_byte_of(saved, VSUSP), *charset_) {
     emergency_settings = saved_;
     emergency_fd = fd_;

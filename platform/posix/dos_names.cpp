@@ -1,4 +1,4 @@
-#include "platform/dos_names.hpp"
+#include "platform/posix/dos_names.hpp"
 
 #include <dirent.h>
 #include <errno.h>

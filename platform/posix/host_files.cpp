@@ -1,4 +1,4 @@
-#include "platform/host_files.hpp"
+#include "platform/posix/host_files.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "platform/break_request.hpp"
+#include "platform/posix/break_wakeup.hpp"
 
 namespace topic_export::platform {
 namespace {

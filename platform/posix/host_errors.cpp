@@ -1,4 +1,4 @@
-#include "platform/host_errors.hpp"
+#include "platform/posix/host_errors.hpp"
 
 #include <array>
 #include <cerrno>

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/charset.hpp"
 #include "platform/key_decoder.hpp"
+#include "platform/posix/locale_charset.hpp"
 #include "platform/screen.hpp"
 
 namespace topic_export::platform {

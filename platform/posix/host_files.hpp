@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/dos_files.hpp"
-#include "platform/dos_names.hpp"
-#include "platform/host_errors.hpp"
+#include "platform/posix/dos_names.hpp"
+#include "platform/posix/host_errors.hpp"
 
 namespace topic_export::platform {
 

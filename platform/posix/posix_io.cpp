@@ -1,4 +1,4 @@
-#include "platform/posix_io.hpp"
+#include "platform/posix/posix_io.hpp"
 
 #include <unistd.h>
 

@@ -1,0 +1,88 @@
+#include "platform/posix/locale_charset.hpp"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "platform/cp437.hpp"
+
+namespace topic_export::platform {
+namespace {
+
+constexpr std::string_view utf8_names[] = {"UTF-8", "utf-8", "UTF8", "utf8"};
+
+// `text` converted by `descriptor`; nothing when a character has no form there (`error` then
+// tells EILSEQ from EINVAL, an incomplete character).
+std::optional<std::string> converted(iconv_t descriptor, std::string_view text, int& error) {
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    std::string out(text.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    char* to = out.data();
+    std::size_t to_left = out.size();
+    error = 0;
+    if (iconv(descriptor, &in, &in_left, &to, &to_left) == static_cast<std::size_t>(-1) ||
+        iconv(descriptor, nullptr, nullptr, &to, &to_left) == static_cast<std::size_t>(-1)) {
+        error = errno;
+        return std::nullopt;
+    }
+    out.resize(out.size() - to_left);
+    return out;
+}
+
+// A codeset other than UTF-8: typed bytes are read through iconv as well.
+class IconvCharset final : public Charset {
+  public:
+    IconvCharset(iconv_t to_terminal, iconv_t from_terminal) : from_terminal_(from_terminal) {
+        show_glyphs_as([&](std::string_view glyph) {
+            int error = 0;
+            return converted(to_terminal, glyph, error);
+        });
+    }
+    ~IconvCharset() override { iconv_close(from_terminal_); }
+
+    TypedCharacter typed(std::string_view bytes) const override {
+        int error = 0;
+        const auto text = converted(from_terminal_, bytes, error);
+        if (!text) return {error == EINVAL ? Typed::partial : Typed::invalid, 0};
+        return {Typed::whole, cp437_byte(*text).value_or(0)};
+    }
+
+  private:
+    iconv_t from_terminal_;
+};
+
+}  // namespace
+
+std::unique_ptr<Charset> charset_of_locale() {
+    const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{});
+    if (locale == locale_t{}) return charset_named("ANSI_X3.4-1968");  // an unknown locale is C
+    const std::string codeset = nl_langinfo_l(CODESET, locale);
+    freelocale(locale);
+    return charset_named(codeset);
+}
+
+std::unique_ptr<Charset> charset_named(std::string_view codeset) {
+    const std::string name(codeset);
+    if (std::ranges::find(utf8_names, codeset) != std::end(utf8_names)) {
+        return std::make_unique<Charset>();
+    }
+    const iconv_t to_terminal = iconv_open(name.c_str(), "UTF-8");
+    if (to_terminal == iconv_t(-1)) return std::make_unique<Charset>();
+    const iconv_t from_terminal = iconv_open("UTF-8", name.c_str());
+    std::unique_ptr<Charset> charset;
+    if (from_terminal == iconv_t(-1)) {
+        charset = std::make_unique<Charset>();
+    } else {
+        charset = std::make_unique<IconvCharset>(to_terminal, from_terminal);
+    }
+    iconv_close(to_terminal);
+    return charset;
+}
+
+}  // namespace topic_export::platform
