@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/cp437.hpp"
+#include "platform/dos_components.hpp"
 
 namespace topic_export::platform {
 namespace {
@@ -45,12 +46,6 @@ std::string fold_case(std::string_view name) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
     }
     return folded;
-}
-
-std::string rtrim_blanks(std::string_view text) {
-    const auto end = text.find_last_not_of(' ');
-    return std::string(end == std::string_view::npos ? std::string_view()
-                                                     : text.substr(0, end + 1));
 }
 
 std::string normal_root(std::string root) {
@@ -106,19 +101,6 @@ std::optional<DosDevice> device_of(const std::string& component) {
     return std::nullopt;
 }
 
-std::vector<std::string_view> split_components(std::string_view path) {
-    std::vector<std::string_view> parts;
-    std::size_t at = 0;
-    while (at <= path.size()) {
-        const std::size_t end = path.find_first_of("\\/", at);
-        const std::size_t stop = end == std::string_view::npos ? path.size() : end;
-        if (stop > at) parts.push_back(path.substr(at, stop - at));
-        if (end == std::string_view::npos) break;
-        at = end + 1;
-    }
-    return parts;
-}
-
 }  // namespace
 
 DriveMap::DriveMap() {
@@ -172,16 +154,6 @@ std::string dos_directory(const DosLocation& location) {
         directory += utf8_to_cp437(component, unmapped_character);
     }
     return directory;
-}
-
-std::string trim_component(std::string_view component) {
-    const std::string whole = rtrim_blanks(component);
-    if (whole == "." || whole == "..") return whole;
-    const std::size_t dot = component.find('.');
-    if (dot == std::string_view::npos) return whole;
-    const std::string base = rtrim_blanks(component.substr(0, dot));
-    const std::string extension = rtrim_blanks(component.substr(dot + 1));
-    return extension.empty() ? base : base + "." + extension;
 }
 
 NameResolver::Entry NameResolver::find_entry(const std::string& directory,

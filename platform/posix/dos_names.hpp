@@ -78,7 +78,4 @@ class NameResolver {
     std::unordered_map<std::string, std::map<std::string, std::string>> listings_;
 };
 
-// A component as the 8.3 form reads it: blanks at the end of base name and extension dropped.
-std::string trim_component(std::string_view component);
-
 }  // namespace topic_export::platform

@@ -144,13 +144,5 @@ TEST(DosLocation, FindsTheDriveThatHoldsTheWorkingDirectoryMostClosely) {
     }
 }
 
-TEST(TrimComponent, DropsTheBlanksThe83FormIgnores) {
-    EXPECT_EQ(trim_component("FILES   .DAT"), "FILES.DAT");
-    EXPECT_EQ(trim_component("BBS       "), "BBS");
-    EXPECT_EQ(trim_component("README.   "), "README");
-    EXPECT_EQ(trim_component("A B.C D "), "A B.C D");
-    EXPECT_EQ(trim_component("..  "), "..");
-}
-
 }  // namespace
 }  // namespace topic_export::platform
