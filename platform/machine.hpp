@@ -36,6 +36,9 @@ struct MachineProfile {
 // for no; anything else, or nothing, is not set.
 std::optional<bool> environment_setting(const char* const* environment, std::string_view name);
 HardwareSettings read_hardware_settings(const char* const* environment);
+// What a host's probe gives: the memory it can get, the settings of its environment, DOS 5 on
+// an 80386.
+MachineProfile host_profile(std::uint64_t memory_available, const char* const* environment);
 
 // The display and keyboard the console works on, given back as they were by `restore`.
 class ConsoleDevice {

@@ -2,12 +2,14 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/charset.hpp"
+#include "platform/machine.hpp"
 #include "platform/screen.hpp"
 
 namespace topic_export::platform {
@@ -74,6 +76,27 @@ class UnattendedKeyboard final : public Keyboard {
     std::deque<Key> keys_;
     bool after_cr_ = false;
     bool ended_ = false;
+};
+
+// The console of a run without a terminal: the screen on a host's output, the keys from its
+// input, both in a character set of the host's.
+class UnattendedDevice final : public ConsoleDevice {
+  public:
+    UnattendedDevice(std::unique_ptr<Charset> charset, UnattendedScreen::Output output,
+                     UnattendedKeyboard::Input input)
+        : charset_(std::move(charset)),
+          screen_(*charset_, std::move(output)),
+          keyboard_(std::move(input)) {}
+    Screen& screen() override { return screen_; }
+    Keyboard& keyboard() override { return keyboard_; }
+    void restore() override { screen_.finish(); }
+    bool unattended() const override { return true; }
+    bool input_ended() const override { return keyboard_.input_ended(); }
+
+  private:
+    std::unique_ptr<Charset> charset_;
+    UnattendedScreen screen_;
+    UnattendedKeyboard keyboard_;
 };
 
 }  // namespace topic_export::platform

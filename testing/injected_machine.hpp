@@ -8,6 +8,7 @@
 #include "platform/posix/host_files.hpp"
 #include "platform/machine.hpp"
 #include "platform/memory_terminal.hpp"
+#include "testing/typed_keys.hpp"
 
 namespace topic_export::testing {
 
@@ -49,8 +50,5 @@ class InjectedMachine final : public platform::Machine {
 
 // A machine that every deliverable accepts.
 platform::MachineProfile accepted_machine();
-
-// The keys of a typed text, each byte one key.
-std::vector<platform::Key> typed(std::string_view text);
 
 }  // namespace topic_export::testing

@@ -307,22 +307,21 @@ std::optional<std::uint64_t> HostDosFiles::seek(Handle handle, std::int64_t offs
     OpenHandle* open = find(handle);
     if (open == nullptr) return std::nullopt;
     if (open->device) return 0;
-    std::int64_t base = 0;
-    if (origin == Origin::current) base = static_cast<std::int64_t>(open->position);
+    std::uint64_t length = 0;
     if (origin == Origin::end) {
         struct stat info {};
         if (fstat(open->fd, &info) != 0) {
             fail(errno, HostCall::other);
             return std::nullopt;
         }
-        base = info.st_size;
+        length = static_cast<std::uint64_t>(info.st_size);
     }
-    const std::int64_t target = base + offset;
-    if (target < 0) {
+    const auto target = seek_target(open->position, length, offset, origin);
+    if (!target) {
         fail(EINVAL, HostCall::other);
         return std::nullopt;
     }
-    open->position = static_cast<std::uint64_t>(target);
+    open->position = *target;
     return open->position;
 }
 

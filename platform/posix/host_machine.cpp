@@ -19,6 +19,7 @@
 #include "platform/break_request.hpp"
 #include "platform/posix/break_wakeup.hpp"
 #include "platform/posix/host_files.hpp"
+#include "platform/posix/locale_charset.hpp"
 #include "platform/posix/posix_io.hpp"
 #include "platform/posix/terminal.hpp"
 #include "platform/unattended.hpp"
@@ -217,24 +218,6 @@ std::optional<std::string> read_unattended() {
     return std::string(chunk, static_cast<std::size_t>(got));
 }
 
-class UnattendedDevice final : public ConsoleDevice {
-  public:
-    UnattendedDevice()
-        : charset_(charset_of_locale()),
-          screen_(*charset_, write_unattended),
-          keyboard_(read_unattended) {}
-    Screen& screen() override { return screen_; }
-    Keyboard& keyboard() override { return keyboard_; }
-    void restore() override { screen_.finish(); }
-    bool unattended() const override { return true; }
-    bool input_ended() const override { return keyboard_.input_ended(); }
-
-  private:
-    std::unique_ptr<Charset> charset_;
-    UnattendedScreen screen_;
-    UnattendedKeyboard keyboard_;
-};
-
 class HostMachine final : public Machine {
   public:
     // Nothing is allocated before the memory check: the file services come at their first use.
@@ -242,12 +225,7 @@ class HostMachine final : public Machine {
     // take its number.
     HostMachine() : standard_output_open_(fcntl(STDOUT_FILENO, F_GETFL) >= 0) {}
 
-    MachineProfile probe() override {
-        MachineProfile profile;
-        profile.memory_available = memory_the_process_can_get();
-        profile.settings = read_hardware_settings(environ);
-        return profile;
-    }
+    MachineProfile probe() override { return host_profile(memory_the_process_can_get(), environ); }
 
     void install_handlers() override {
         break_wakeup_fd();  // the wakeup exists before the first signal can come
@@ -288,7 +266,8 @@ class HostMachine final : public Machine {
         // No controlling terminal: the run is unattended, on standard input and output, when
         // there is a standard output to show the screen on.
         if (!standard_output_open_) return nullptr;
-        return std::make_unique<UnattendedDevice>();
+        return std::make_unique<UnattendedDevice>(charset_of_locale(), write_unattended,
+                                                  read_unattended);
     }
 
     DosFiles& files() override {

@@ -6,7 +6,7 @@
 
 #include "platform/break_request.hpp"
 #include "platform/memory_terminal.hpp"
-#include "testing/injected_machine.hpp"
+#include "testing/typed_keys.hpp"
 
 namespace topic_export {
 namespace {

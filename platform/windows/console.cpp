@@ -1,0 +1,225 @@
+#include "platform/windows/console.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/break_request.hpp"
+#include "platform/key_decoder.hpp"
+#include "platform/windows/break_wakeup.hpp"
+#include "platform/windows/wide_names.hpp"
+
+namespace topic_export::platform {
+namespace {
+
+constexpr std::size_t typed_ahead_limit = 4096;
+
+// Keys that only change what other keys give.
+bool is_modifier(WORD key) {
+    switch (key) {
+        case VK_SHIFT:
+        case VK_CONTROL:
+        case VK_MENU:
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+        case VK_LMENU:
+        case VK_RMENU:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_CAPITAL:
+        case VK_NUMLOCK:
+        case VK_SCROLL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+HANDLE open_console_device(const wchar_t* name) {
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+}  // namespace
+
+std::optional<ConsoleKey> console_key_of(const KEY_EVENT_RECORD& event) {
+    if (!event.bKeyDown) return std::nullopt;
+    const WORD key = event.wVirtualKeyCode;
+    switch (key) {
+        case VK_CANCEL:
+            return ConsoleKey{Key{}, true};
+        case VK_RETURN:
+            return ConsoleKey{Key{0x0D, false}};
+        case VK_BACK:
+            return ConsoleKey{Key{0x08, false}};
+        case VK_ESCAPE:
+            return ConsoleKey{Key{0x1B, false}};  // the console gives Esc without its character
+        case VK_LEFT:
+            return ConsoleKey{Key{0, true}};
+        default:
+            break;
+    }
+    const wchar_t character = event.uChar.UnicodeChar;
+    if (character != 0) return ConsoleKey{Key{cp437_of_code_unit(character).value_or(0), false}};
+    if (is_modifier(key) || key == 0) return std::nullopt;
+    return ConsoleKey{Key{0, false}};  // a key without a character
+}
+
+std::unique_ptr<WindowsConsole> WindowsConsole::open() {
+    // The console itself, whatever the standard handles were redirected to.
+    const HANDLE input = open_console_device(L"CONIN$");
+    const HANDLE output = open_console_device(L"CONOUT$");
+    DWORD mode = 0;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE ||
+        !GetConsoleMode(input, &mode) || !GetConsoleScreenBufferInfo(output, &info)) {
+        if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+        if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+        return nullptr;
+    }
+    return std::unique_ptr<WindowsConsole>(new WindowsConsole(input, output));
+}
+
+WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : input_(input), output_(output) {
+    GetConsoleMode(input_, &saved_input_mode_);
+    GetConsoleCursorInfo(output_, &saved_cursor_);
+    // Processed input off: Ctrl+C is the character 3, and Ctrl+Break still comes as a signal.
+    SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
+                               (saved_input_mode_ & ENABLE_QUICK_EDIT_MODE));
+    take_window();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(output_, &info);
+    start_cursor_ = CellPosition{std::clamp(info.dwCursorPosition.X - window_.Left + 1, 1, width_),
+                                 std::clamp(info.dwCursorPosition.Y - window_.Top + 1, 1, height_)};
+    wanted_cursor_ = start_cursor_;
+}
+
+WindowsConsole::~WindowsConsole() {
+    restore();
+    CloseHandle(input_);
+    CloseHandle(output_);
+}
+
+void WindowsConsole::take_window() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(output_, &info)) return;
+    window_ = info.srWindow;
+    width_ = std::max(1, window_.Right - window_.Left + 1);
+    height_ = std::max(1, window_.Bottom - window_.Top + 1);
+}
+
+COORD WindowsConsole::buffer_coord(CellPosition cell) const {
+    return COORD{static_cast<SHORT>(window_.Left + cell.column - 1),
+                 static_cast<SHORT>(window_.Top + cell.row - 1)};
+}
+
+void WindowsConsole::put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) {
+    std::vector<CHAR_INFO> cells(bytes.size());
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        cells[at].Char.UnicodeChar = glyph_code_unit(static_cast<std::uint8_t>(bytes[at]));
+        cells[at].Attributes = attribute;
+    }
+    const COORD start = buffer_coord(cell);
+    const auto last = static_cast<SHORT>(start.X + static_cast<SHORT>(bytes.size()) - 1);
+    SMALL_RECT area{start.X, start.Y, last, start.Y};
+    WriteConsoleOutputW(output_, cells.data(), COORD{static_cast<SHORT>(bytes.size()), 1},
+                        COORD{0, 0}, &area);
+}
+
+void WindowsConsole::scroll_up(std::uint8_t attribute) {
+    // The window's rows move up one within the window; the top row is lost.
+    const SMALL_RECT rows{window_.Left, static_cast<SHORT>(window_.Top + 1), window_.Right,
+                          window_.Bottom};
+    CHAR_INFO blank{};
+    blank.Char.UnicodeChar = L' ';
+    blank.Attributes = attribute;
+    ScrollConsoleScreenBufferW(output_, &rows, &window_, COORD{window_.Left, window_.Top}, &blank);
+    // A window of one row has nothing to move: its row becomes blanks.
+    if (height_ == 1) {
+        DWORD written = 0;
+        FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(width_),
+                                    COORD{window_.Left, window_.Top}, &written);
+        FillConsoleOutputAttribute(output_, attribute, static_cast<DWORD>(width_),
+                                   COORD{window_.Left, window_.Top}, &written);
+    }
+}
+
+void WindowsConsole::show_cursor(bool visible) {
+    if (visible) SetConsoleCursorPosition(output_, buffer_coord(wanted_cursor_));
+    CONSOLE_CURSOR_INFO shape = saved_cursor_;
+    shape.bVisible = visible ? TRUE : FALSE;
+    if (shape.dwSize == 0) shape.dwSize = 25;
+    SetConsoleCursorInfo(output_, &shape);
+    cursor_shown_ = visible;
+}
+
+void WindowsConsole::flush() {
+    // Cells are on the display as soon as they are written; a shown cursor follows.
+    if (cursor_shown_) SetConsoleCursorPosition(output_, buffer_coord(wanted_cursor_));
+}
+
+std::optional<CellPosition> WindowsConsole::cursor_moved() {
+    if (!resized_) return std::nullopt;
+    resized_ = false;
+    take_window();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(output_, &info)) return std::nullopt;
+    wanted_cursor_ =
+        CellPosition{std::clamp(info.dwCursorPosition.X - window_.Left + 1, 1, width_),
+                     std::clamp(info.dwCursorPosition.Y - window_.Top + 1, 1, height_)};
+    return wanted_cursor_;
+}
+
+void WindowsConsole::read_events() {
+    std::array<INPUT_RECORD, 64> records{};
+    DWORD got = 0;
+    if (!ReadConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &got)) {
+        request_end();  // no keyboard to wait for
+        return;
+    }
+    for (DWORD index = 0; index < got; ++index) {
+        const INPUT_RECORD& record = records[index];
+        if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) resized_ = true;
+        if (record.EventType != KEY_EVENT) continue;
+        const auto key = console_key_of(record.Event.KeyEvent);
+        if (!key) continue;
+        if (key->is_break) {
+            request_break();
+            continue;
+        }
+        for (WORD repeat = 0; repeat < std::max<WORD>(1, record.Event.KeyEvent.wRepeatCount);
+             ++repeat) {
+            if (keys_.size() < typed_ahead_limit) keys_.push_back(key->key);
+        }
+    }
+}
+
+std::optional<Key> WindowsConsole::wait_key() {
+    for (;;) {
+        if (break_requested()) return std::nullopt;
+        if (const auto key = take_key(keys_)) return key;
+        const std::array<HANDLE, 2> waiting{input_, break_wakeup_event()};
+        const DWORD count = waiting[1] != nullptr ? 2 : 1;
+        const DWORD ready =
+            WaitForMultipleObjects(count, waiting.data(), FALSE, count == 2 ? INFINITE : 100);
+        if (ready == WAIT_OBJECT_0) read_events();
+        if (ready == WAIT_FAILED) request_end();
+    }
+}
+
+void WindowsConsole::discard_typed_ahead() {
+    keys_.clear();
+    FlushConsoleInputBuffer(input_);
+}
+
+void WindowsConsole::restore() {
+    if (restored_) return;
+    restored_ = true;
+    SetConsoleCursorPosition(output_, buffer_coord(wanted_cursor_));
+    SetConsoleCursorInfo(output_, &saved_cursor_);
+    SetConsoleMode(input_, saved_input_mode_);
+}
+
+}  // namespace topic_export::platform

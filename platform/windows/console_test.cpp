@@ -1,0 +1,110 @@
+#include "platform/windows/console.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/break_request.hpp"
+
+namespace topic_export::platform {
+namespace {
+
+KEY_EVENT_RECORD key_event(WORD virtual_key, wchar_t character, bool down = true) {
+    KEY_EVENT_RECORD event{};
+    event.bKeyDown = down ? TRUE : FALSE;
+    event.wRepeatCount = 1;
+    event.wVirtualKeyCode = virtual_key;
+    event.uChar.UnicodeChar = character;
+    return event;
+}
+
+TEST(ConsoleKeys, KeyEventsAreThePcKeys) {
+    struct Case {
+        const char* what;
+        KEY_EVENT_RECORD event;
+        std::optional<Key> key;  // nothing: no key of its own
+        bool is_break = false;
+    };
+    const std::vector<Case> cases{
+        {"letter", key_event('A', L'a'), Key{'a', false}},
+        {"Enter", key_event(VK_RETURN, L'\r'), Key{0x0D, false}},
+        {"Backspace", key_event(VK_BACK, L'\b'), Key{0x08, false}},
+        {"Esc without its character", key_event(VK_ESCAPE, 0), Key{0x1B, false}},
+        {"Left arrow", key_event(VK_LEFT, 0), Key{0, true}},
+        {"Right arrow", key_event(VK_RIGHT, 0), Key{0, false}},
+        {"F1", key_event(VK_F1, 0), Key{0, false}},
+        {"Home", key_event(VK_HOME, 0), Key{0, false}},
+        {"Ctrl+C is a character", key_event('C', L'\x03'), Key{0x03, false}},
+        {"Tab", key_event(VK_TAB, L'\t'), Key{0x09, false}},
+        {"umlaut", key_event(0xDE, L'\u00E4'), Key{0x84, false}},
+        {"no code page 437 form", key_event('E', L'\u20AC'), Key{0, false}},
+        {"Shift alone", key_event(VK_SHIFT, 0), std::nullopt},
+        {"a release", key_event('A', L'a', false), std::nullopt},
+        {"Ctrl+Break", key_event(VK_CANCEL, 0), Key{}, true},
+    };
+    for (const auto& test : cases) {
+        const auto got = console_key_of(test.event);
+        ASSERT_EQ(got.has_value(), test.key.has_value()) << test.what;
+        if (!got) continue;
+        EXPECT_EQ(got->key, *test.key) << test.what;
+        EXPECT_EQ(got->is_break, test.is_break) << test.what;
+    }
+}
+
+// The break key as a key event in the console's own input (Wine cannot deliver Ctrl+Break
+// itself): the wait for a key ends on it.
+TEST(ConsoleKeys, ACtrlBreakKeyEventEndsTheWaitForAKey) {
+    const bool had_console = GetConsoleWindow() != nullptr ||
+                             CreateFileW(L"CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, 0, nullptr) != INVALID_HANDLE_VALUE;
+    if (!had_console) AllocConsole();
+    auto console = WindowsConsole::open();
+    if (!console) GTEST_SKIP() << "no console can be had here";
+    clear_every_request();
+    const HANDLE input =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    INPUT_RECORD records[2]{};
+    records[0].EventType = KEY_EVENT;
+    records[0].Event.KeyEvent = key_event('X', L'x');
+    records[1].EventType = KEY_EVENT;
+    records[1].Event.KeyEvent = key_event(VK_CANCEL, 0);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleInputW(input, records, 2, &written));
+    // The break overtakes the key typed before it, as on the PC.
+    EXPECT_EQ(console->wait_key(), std::nullopt);
+    EXPECT_TRUE(break_requested());
+    clear_every_request();
+    console->restore();
+    CloseHandle(input);
+}
+
+// The console's input mode while the program runs (processed input off), and as it was after.
+TEST(WindowsConsole, GivesTheInputModeAndTheCursorBack) {
+    auto console = WindowsConsole::open();
+    if (!console) GTEST_SKIP() << "no console here";
+    const HANDLE input =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE output =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD during = 0;
+    GetConsoleMode(input, &during);
+    EXPECT_EQ(during & ENABLE_PROCESSED_INPUT, 0u);
+    console->show_cursor(false);
+    CONSOLE_CURSOR_INFO hidden{};
+    GetConsoleCursorInfo(output, &hidden);
+    EXPECT_FALSE(hidden.bVisible);
+    console->restore();
+    console.reset();
+    DWORD after = 0;
+    GetConsoleMode(input, &after);
+    EXPECT_NE(after & ENABLE_PROCESSED_INPUT, 0u);
+    CONSOLE_CURSOR_INFO shown{};
+    GetConsoleCursorInfo(output, &shown);
+    EXPECT_TRUE(shown.bVisible);
+    CloseHandle(input);
+    CloseHandle(output);
+}
+
+}  // namespace
+}  // namespace topic_export::platform

@@ -1,0 +1,243 @@
+#include "platform/windows/host_files.hpp"
+
+#include <limits>
+
+#include "platform/break_request.hpp"
+#include "platform/windows/wide_names.hpp"
+
+namespace topic_export::platform {
+namespace {
+
+constexpr std::size_t first_file_handle = 5;
+constexpr DWORD invalid_handle = ERROR_INVALID_HANDLE;
+constexpr DWORD negative_seek = ERROR_NEGATIVE_SEEK;
+constexpr DWORD invalid_drive = ERROR_INVALID_DRIVE;
+constexpr char unmapped_character = '?';
+
+bool is_full_disk(DWORD error) {
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
+
+DWORD rights_of(Access access) {
+    switch (access) {
+        case Access::read_only:
+            return GENERIC_READ;
+        case Access::write_only:
+            return GENERIC_WRITE;
+        case Access::read_write:
+            break;
+    }
+    return GENERIC_READ | GENERIC_WRITE;
+}
+
+OVERLAPPED at_offset(std::uint64_t position) {
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(position >> 32);
+    return where;
+}
+
+// The current directory of a drive (1 for A) as Windows keeps it: "C:\MORQ\BBS".
+std::optional<std::wstring> directory_of_drive(std::uint8_t drive) {
+    const wchar_t relative[] = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\0'};
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(relative, MAX_PATH * 4, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4) return std::nullopt;
+    return std::wstring(full, length);
+}
+
+}  // namespace
+
+DosError dos_error_of_win32(DWORD error) {
+    if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
+        return DosError{static_cast<std::uint16_t>(error),
+                        static_cast<std::uint8_t>(error - ERROR_WRITE_PROTECT)};
+    }
+    // DOS refuses a create on a full disk as access denied.
+    if (is_full_disk(error)) return DosError{ERROR_ACCESS_DENIED, std::nullopt};
+    return DosError{static_cast<std::uint16_t>(std::min<DWORD>(error, 0xFFFF)), std::nullopt};
+}
+
+WindowsDosFiles::WindowsDosFiles() : handles_(first_file_handle) {}
+
+WindowsDosFiles::~WindowsDosFiles() {
+    for (auto& open : handles_) {
+        if (open.handle != INVALID_HANDLE_VALUE) CloseHandle(open.handle);
+    }
+}
+
+bool WindowsDosFiles::fail(DWORD error) {
+    last_error_ = dos_error_of_win32(error);
+    return false;
+}
+
+WindowsDosFiles::OpenHandle* WindowsDosFiles::find(Handle handle) {
+    if (handle >= handles_.size() || handles_[handle].handle == INVALID_HANDLE_VALUE) {
+        fail(invalid_handle);
+        return nullptr;
+    }
+    return &handles_[handle];
+}
+
+std::optional<Handle> WindowsDosFiles::open_host(std::string_view name, Access access,
+                                                 Sharing sharing, DWORD disposition) {
+    const std::wstring path = windows_path_of(name);
+    // Compatibility mode shares with every other open; deny-all shares with none.
+    const DWORD share =
+        sharing == Sharing::deny_all ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle = CreateFileW(path.c_str(), rights_of(access), share, nullptr, disposition,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        fail(GetLastError());
+        return std::nullopt;
+    }
+    const bool device = GetFileType(handle) == FILE_TYPE_CHAR;
+    for (std::size_t index = first_file_handle; index < handles_.size(); ++index) {
+        if (handles_[index].handle == INVALID_HANDLE_VALUE) {
+            handles_[index] = OpenHandle{handle, 0, device, access};
+            return static_cast<Handle>(index);
+        }
+    }
+    if (handles_.size() > std::numeric_limits<Handle>::max()) {
+        CloseHandle(handle);
+        fail(ERROR_TOO_MANY_OPEN_FILES);
+        return std::nullopt;
+    }
+    handles_.push_back(OpenHandle{handle, 0, device, access});
+    return static_cast<Handle>(handles_.size() - 1);
+}
+
+std::optional<Handle> WindowsDosFiles::open(std::string_view name, Access access, Sharing sharing) {
+    return open_host(name, access, sharing, OPEN_EXISTING);
+}
+
+std::optional<Handle> WindowsDosFiles::create(std::string_view name, Sharing sharing) {
+    // A new file only: an existing one is opened as it is, never emptied.
+    if (const auto made = open_host(name, Access::read_write, sharing, CREATE_NEW)) return made;
+    if (last_error_.extended_code != ERROR_FILE_EXISTS) return std::nullopt;
+    return open_host(name, Access::read_write, sharing, OPEN_EXISTING);
+}
+
+std::optional<std::uint32_t> WindowsDosFiles::read(Handle handle, std::span<std::uint8_t> area) {
+    OpenHandle* open = find(handle);
+    if (open == nullptr) return std::nullopt;
+    if (open->access == Access::write_only) {
+        fail(ERROR_ACCESS_DENIED);
+        return std::nullopt;
+    }
+    if (break_requested()) {
+        last_error_ = DosError{0, std::nullopt, true};
+        return std::nullopt;
+    }
+    DWORD got = 0;
+    OVERLAPPED where = at_offset(open->position);
+    const BOOL done = ReadFile(open->handle, area.data(), static_cast<DWORD>(area.size()), &got,
+                               open->device ? nullptr : &where);
+    if (!done && GetLastError() != ERROR_HANDLE_EOF && GetLastError() != ERROR_BROKEN_PIPE) {
+        fail(GetLastError());
+        return std::nullopt;
+    }
+    if (!open->device) open->position += got;
+    return got;
+}
+
+std::optional<std::uint32_t> WindowsDosFiles::write(Handle handle,
+                                                    std::span<const std::uint8_t> bytes) {
+    OpenHandle* open = find(handle);
+    if (open == nullptr) return std::nullopt;
+    if (open->access == Access::read_only) {
+        fail(ERROR_ACCESS_DENIED);
+        return std::nullopt;
+    }
+    if (bytes.empty()) {
+        if (open->device) return 0;
+        // A write of nothing cuts the file at the position.
+        LARGE_INTEGER position{};
+        position.QuadPart = static_cast<LONGLONG>(open->position);
+        if (!SetFilePointerEx(open->handle, position, nullptr, FILE_BEGIN) ||
+            !SetEndOfFile(open->handle)) {
+            fail(GetLastError());
+            return std::nullopt;
+        }
+        return 0;
+    }
+    DWORD put = 0;
+    OVERLAPPED where = at_offset(open->position);
+    if (!WriteFile(open->handle, bytes.data(), static_cast<DWORD>(bytes.size()), &put,
+                   open->device ? nullptr : &where)) {
+        const DWORD error = GetLastError();
+        // DOS reports a full disk as a short write.
+        if (!is_full_disk(error)) {
+            fail(error);
+            return std::nullopt;
+        }
+    }
+    if (!open->device) open->position += put;
+    return put;
+}
+
+std::optional<std::uint64_t> WindowsDosFiles::seek(Handle handle, std::int64_t offset,
+                                                   Origin origin) {
+    OpenHandle* open = find(handle);
+    if (open == nullptr) return std::nullopt;
+    if (open->device) return 0;
+    LARGE_INTEGER length{};
+    if (origin == Origin::end && !GetFileSizeEx(open->handle, &length)) {
+        fail(GetLastError());
+        return std::nullopt;
+    }
+    const auto target =
+        seek_target(open->position, static_cast<std::uint64_t>(length.QuadPart), offset, origin);
+    if (!target) {
+        fail(negative_seek);
+        return std::nullopt;
+    }
+    open->position = *target;
+    return open->position;
+}
+
+bool WindowsDosFiles::close(Handle handle) {
+    OpenHandle* open = find(handle);
+    if (open == nullptr) return false;
+    const BOOL closed = CloseHandle(open->handle);
+    *open = OpenHandle{};
+    return closed ? true : fail(GetLastError());
+}
+
+std::optional<bool> WindowsDosFiles::is_character_device(Handle handle) {
+    OpenHandle* open = find(handle);
+    if (open == nullptr) return std::nullopt;
+    return open->device;
+}
+
+std::uint8_t WindowsDosFiles::current_drive() {
+    wchar_t directory[MAX_PATH * 4];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, directory);
+    if (length >= 2 && directory[1] == L':') {
+        const wchar_t letter = static_cast<wchar_t>(directory[0] & 0xFFDF);  // upper case
+        if (letter >= L'A' && letter <= L'Z') return static_cast<std::uint8_t>(letter - L'A');
+    }
+    return 2;  // a directory without a drive letter (a network share) counts as C:
+}
+
+std::optional<std::string> WindowsDosFiles::current_directory(std::uint8_t drive) {
+    if (drive == 0 || drive > 26) {
+        fail(invalid_drive);
+        return std::nullopt;
+    }
+    const wchar_t root[] = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\', L'\0'};
+    if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) {
+        fail(invalid_drive);
+        return std::nullopt;
+    }
+    const auto full = directory_of_drive(drive);
+    if (!full || full->size() < 3 || (*full)[1] != L':') {
+        fail(invalid_drive);
+        return std::nullopt;
+    }
+    std::wstring below = full->substr(3);  // after "C:\"
+    while (!below.empty() && below.back() == L'\\') below.pop_back();
+    return cp437_of_wide(below, unmapped_character);
+}
+
+}  // namespace topic_export::platform

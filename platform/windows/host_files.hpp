@@ -1,0 +1,59 @@
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/dos_files.hpp"
+
+namespace topic_export::platform {
+
+// The DOS error that a Win32 error stands for: Win32 error codes are DOS's extended error
+// codes, and the hardware failures among them (19 write-protected to 31 general failure) go
+// through the hardware-failure path with their critical-error code.
+DosError dos_error_of_win32(DWORD error);
+
+// The DOS file services on Win32. Names go from code page 437 to UTF-16; drive letters, the
+// current directory and case-insensitive names are Windows' own. Each handle keeps its own
+// position, and a read or write at it is one call at that offset.
+//
+// As on every host: a create never empties an existing file, no open waits (devices are
+// devices to the program), lengths are 64-bit, and a handle opened to deny all sharing shares
+// nothing while it lasts.
+class WindowsDosFiles final : public DosFiles {
+  public:
+    WindowsDosFiles();
+    ~WindowsDosFiles() override;
+    WindowsDosFiles(const WindowsDosFiles&) = delete;
+    WindowsDosFiles& operator=(const WindowsDosFiles&) = delete;
+
+    std::uint8_t version_major() const override { return 5; }
+    std::optional<Handle> open(std::string_view name, Access access, Sharing sharing) override;
+    std::optional<Handle> create(std::string_view name, Sharing sharing) override;
+    std::optional<std::uint32_t> read(Handle handle, std::span<std::uint8_t> area) override;
+    std::optional<std::uint32_t> write(Handle handle, std::span<const std::uint8_t> bytes) override;
+    std::optional<std::uint64_t> seek(Handle handle, std::int64_t offset, Origin origin) override;
+    bool close(Handle handle) override;
+    std::optional<bool> is_character_device(Handle handle) override;
+    std::uint8_t current_drive() override;
+    std::optional<std::string> current_directory(std::uint8_t drive) override;
+    DosError last_error() const override { return last_error_; }
+
+  private:
+    struct OpenHandle {
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        std::uint64_t position = 0;
+        bool device = false;
+        Access access = Access::read_write;
+    };
+
+    std::optional<Handle> open_host(std::string_view name, Access access, Sharing sharing,
+                                    DWORD disposition);
+    OpenHandle* find(Handle handle);
+    bool fail(DWORD error);
+
+    std::vector<OpenHandle> handles_;  // index = DOS handle; 0 to 4 are the standard ones
+    DosError last_error_;
+};
+
+}  // namespace topic_export::platform
