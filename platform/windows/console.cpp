@@ -62,6 +62,11 @@ std::optional<ConsoleKey> console_key_of(const KEY_EVENT_RECORD& event) {
             break;
     }
     const wchar_t character = event.uChar.UnicodeChar;
+    // Alt with a key gives no character on the PC; AltGr (Ctrl+Alt) types one.
+    const DWORD state = event.dwControlKeyState;
+    const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+    const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+    if (character != 0 && alt && !ctrl) return ConsoleKey{Key{0, false}};
     if (character != 0) return ConsoleKey{Key{cp437_of_code_unit(character).value_or(0), false}};
     if (is_modifier(key) || key == 0) return std::nullopt;
     return ConsoleKey{Key{0, false}};  // a key without a character

@@ -7,8 +7,9 @@
 namespace topic_export::platform {
 namespace {
 
-KEY_EVENT_RECORD key_event(WORD virtual_key, wchar_t character, bool down = true) {
+KEY_EVENT_RECORD key_event(WORD virtual_key, wchar_t character, bool down = true, DWORD state = 0) {
     KEY_EVENT_RECORD event{};
+    event.dwControlKeyState = state;
     event.bKeyDown = down ? TRUE : FALSE;
     event.wRepeatCount = 1;
     event.wVirtualKeyCode = virtual_key;
@@ -36,6 +37,9 @@ TEST(ConsoleKeys, KeyEventsAreThePcKeys) {
         {"Tab", key_event(VK_TAB, L'\t'), Key{0x09, false}},
         {"umlaut", key_event(0xDE, L'\u00E4'), Key{0x84, false}},
         {"no code page 437 form", key_event('E', L'\u20AC'), Key{0, false}},
+        {"Alt with a letter", key_event('Z', L'z', true, LEFT_ALT_PRESSED), Key{0, false}},
+        {"AltGr types its character",
+         key_event('Q', L'@', true, RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED), Key{'@', false}},
         {"Shift alone", key_event(VK_SHIFT, 0), std::nullopt},
         {"a release", key_event('A', L'a', false), std::nullopt},
         {"Ctrl+Break", key_event(VK_CANCEL, 0), Key{}, true},
