@@ -11,15 +11,15 @@ Writes, for every topic of a MORQ installation's database whose letter is the on
 a plain-text listing of the topic's files (TOPIC.BBS) into the directory it was started in.
 
 It asks two questions: the installation's directory as a DOS path (C:\MORQ) and the topic
-letter (F for Files). On a terminal the dialogue is on the terminal, and the exit status is 0
+letter (F for Files). On a terminal or console the dialogue is there, and the exit status is 0
 after every ending. Without a controlling terminal (cron, a systemd service, a container) the
 replies are the lines of standard input and the screen goes to standard output; the exit
 status is then the failure number after a failure ("Error 76 at pgm-ctr: 363" gives 76), 2
 when standard input ends before a reply, and 0 otherwise.
 
 Environment:
-  TOPIC_EXPORT_DRIVE_C=DIR   the host directory that drive C: stands for (D to Z likewise);
-                             a drive without a setting stands for /
+  TOPIC_EXPORT_DRIVE_C=DIR   on Unix, the host directory that drive C: stands for (D to Z
+                             likewise); a drive without a setting stands for /
   LC_ALL, LC_CTYPE, LANG     the character set of the terminal and of the output
 
 Options:
