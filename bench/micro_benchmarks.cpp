@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "platform/cp437.hpp"
-#include "platform/posix/dos_names.hpp"
 #include "platform/memory_terminal.hpp"
+#include "platform/posix/dos_names.hpp"
 #include "platform/posix/terminal.hpp"
 #include "services/console/console.hpp"
 #include "testing/temporary_directory.hpp"

@@ -37,5 +37,4 @@ platform::MachineProfile accepted_machine() {
     return profile;
 }
 
-
 }  // namespace topic_export::testing

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/host_files.hpp"
 #include "platform/machine.hpp"
 #include "platform/memory_terminal.hpp"
+#include "platform/posix/host_files.hpp"
 #include "testing/typed_keys.hpp"
 
 namespace topic_export::testing {
