@@ -1,0 +1,27 @@
+#include "platform/windows/code_page_charset.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace topic_export::platform {
+namespace {
+
+TEST(CodePageCharset, ShowsEachGlyphInTheCodePageOrAsAQuestionMark) {
+    const auto ansi = charset_of_code_page(1252);
+    EXPECT_EQ(ansi->glyph(0x9A), "\xDC");  // Ü
+    EXPECT_EQ(ansi->glyph(0x41), "A");
+    EXPECT_EQ(ansi->glyph(0xCD), "?");  // ═, and no best-fit look-alike
+    EXPECT_EQ(ansi->glyph(0x9F), "?");  // ƒ is 0x83 there, among the C1 controls
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string_view shown = ansi->glyph(static_cast<std::uint8_t>(byte));
+        EXPECT_TRUE(std::ranges::none_of(shown, [](char c) {
+            const auto b = static_cast<std::uint8_t>(c);
+            return b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F);
+        })) << byte;
+    }
+    EXPECT_EQ(charset_of_code_page(65001)->glyph(0xCD), "═");
+}
+
+}  // namespace
+}  // namespace topic_export::platform
