@@ -60,19 +60,12 @@ KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
             }
             keys.push_back(no_character);  // a broken sequence; the byte starts afresh
             break;
-        case State::character: {
-            collected_.push_back(static_cast<char>(byte));
-            const Charset::TypedCharacter character = charset_.typed(collected_);
-            if (character.typed == Charset::Typed::partial) return Control::none;
-            state_ = State::idle;
-            if (character.typed == Charset::Typed::whole) {
-                keys.push_back(Key{character.byte, false});
-                return Control::none;
-            }
-            keys.push_back(
-                no_character);  // what came before is no character; this byte starts afresh
+        case State::character:
+            if (take_character(byte, keys)) return Control::none;
+            // What came before is no character; this byte starts afresh.
+            collected_.clear();
+            keys.push_back(no_character);
             break;
-        }
     }
 
     if (byte == escape) {
@@ -82,15 +75,18 @@ KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
     } else if (byte < 0x80) {
         keys.push_back(Key{byte, false});
     } else {
-        collected_.assign(1, static_cast<char>(byte));
-        const Charset::TypedCharacter character = charset_.typed(collected_);
-        if (character.typed == Charset::Typed::partial) {
-            state_ = State::character;
-        } else {
-            keys.push_back(Key{character.byte, false});
-        }
+        collected_.clear();
+        if (!take_character(byte, keys)) keys.push_back(no_character);
     }
     return Control::none;
+}
+
+bool KeyDecoder::take_character(std::uint8_t byte, std::deque<Key>& keys) {
+    collected_.push_back(static_cast<char>(byte));
+    const Charset::TypedCharacter character = charset_.typed(collected_);
+    state_ = character.typed == Charset::Typed::partial ? State::character : State::idle;
+    if (character.typed == Charset::Typed::whole) keys.push_back(Key{character.byte, false});
+    return character.typed != Charset::Typed::invalid;
 }
 
 void KeyDecoder::finish_csi(std::uint8_t final_byte, std::deque<Key>& keys) {

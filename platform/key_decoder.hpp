@@ -18,6 +18,9 @@ namespace topic_export::platform {
 // The quit byte is the break key and the suspend byte the suspend key, whatever came before
 // them; neither becomes a key. ESC ESC is two Esc keys. A character of several bytes waits
 // for the rest of them however long they take.
+// The most keys typed ahead that a keyboard keeps.
+inline constexpr std::size_t typed_ahead_limit = 4096;
+
 // The first of the keys typed ahead, taken from them; nothing when none is left.
 std::optional<Key> take_key(std::deque<Key>& keys);
 
@@ -40,6 +43,9 @@ class KeyDecoder {
   private:
     enum class State { idle, escape, csi, ss3, character };
     void finish_csi(std::uint8_t final_byte, std::deque<Key>& keys);
+    // One more byte of a character in the terminal's character set; false when the bytes so far
+    // are no character.
+    bool take_character(std::uint8_t byte, std::deque<Key>& keys);
 
     std::optional<std::uint8_t> break_byte_;
     std::optional<std::uint8_t> suspend_byte_;

@@ -43,14 +43,4 @@ MachineProfile host_profile(std::uint64_t memory_available, const char* const* e
     return profile;
 }
 
-std::optional<std::uint64_t> seek_target(std::uint64_t position, std::uint64_t length,
-                                         std::int64_t offset, Origin origin) {
-    std::int64_t base = 0;
-    if (origin == Origin::current) base = static_cast<std::int64_t>(position);
-    if (origin == Origin::end) base = static_cast<std::int64_t>(length);
-    const std::int64_t target = base + offset;
-    if (target < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(target);
-}
-
 }  // namespace topic_export::platform

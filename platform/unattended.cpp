@@ -39,7 +39,6 @@ void UnattendedScreen::scroll_up(std::uint8_t) {
     std::copy(cells_.begin() + columns, cells_.end(), cells_.begin());
     std::fill(cells_.end() - columns, cells_.end(), blank);
     --written_;
-    cursor_.row = std::min(cursor_.row, rows);
 }
 
 void UnattendedScreen::flush() {

@@ -126,20 +126,8 @@ std::optional<DosLocation> HostDosFiles::here() {
 
 bool HostDosFiles::go_on_after(int host_error, int fd, short events) {
     if (interrupted()) return false;
-    if (host_error == EAGAIN && !wait_for(fd, events)) return !interrupted();
+    if (host_error == EAGAIN && !wait_ready(fd, events)) return !interrupted();
     return true;
-}
-
-bool HostDosFiles::wait_for(int fd, short events) {
-    for (;;) {
-        if (break_requested()) return false;
-        std::array<pollfd, 2> waiting{pollfd{fd, events, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
-        const nfds_t count = waiting[1].fd >= 0 ? 2 : 1;
-        // Without a wakeup the break request is looked at every tenth of a second.
-        const int ready = poll(waiting.data(), count, count == 2 ? -1 : 100);
-        if (ready < 0 && errno != EINTR) return true;  // let the call itself tell what fails
-        if (ready > 0 && waiting[0].revents != 0) return true;
-    }
 }
 
 // Opens `path` so that nothing is emptied and nothing is written through another user's link.

@@ -53,8 +53,6 @@ class HostDosFiles final : public DosFiles {
                                     bool create);
     int open_path(const std::string& path, int flags, bool create, bool may_write);
     std::optional<Handle> keep(int fd, bool device, Access access);
-    // Waits until a device can take or give bytes; false when a break request ends the wait.
-    bool wait_for(int fd, short events);
     // After a call that was interrupted or would have waited: whether to try it again (false,
     // with the error noted, when a break request ends it).
     bool go_on_after(int host_error, int fd, short events);

@@ -189,28 +189,14 @@ class TerminalDevice final : public ConsoleDevice {
     std::unique_ptr<Terminal> terminal_;
 };
 
-// Standard output for a run without a terminal. A request to end cuts short a write that waits
-// for a reader.
+// Standard output for a run without a terminal.
 void write_unattended(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR && !break_requested()) continue;
-        if (written <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    write_all(STDOUT_FILENO, bytes);
 }
 
 // Standard input for a run without a terminal: waits for more, or for a break request.
 std::optional<std::string> read_unattended() {
-    std::array<pollfd, 2> waiting{pollfd{STDIN_FILENO, POLLIN, 0},
-                                  pollfd{break_wakeup_fd(), POLLIN, 0}};
-    // Without a wakeup the break request is looked at every tenth of a second.
-    const int timeout = waiting[1].fd >= 0 ? -1 : 100;
-    const int ready = poll(waiting.data(), waiting.size(), timeout);
-    if (ready <= 0 || waiting[0].revents == 0) {
-        if (ready < 0 && errno != EINTR) return std::string();  // no input to wait for
-        return std::nullopt;
-    }
+    if (!wait_ready(STDIN_FILENO, POLLIN)) return std::nullopt;
     char chunk[4096];
     const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return std::nullopt;

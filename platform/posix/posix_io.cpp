@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "platform/break_request.hpp"
+
 namespace topic_export::platform {
 
 void write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EINTR && !break_requested()) continue;
         if (written <= 0) return;
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }

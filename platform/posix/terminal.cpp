@@ -15,6 +15,7 @@
 
 #include "platform/break_request.hpp"
 #include "platform/posix/break_wakeup.hpp"
+#include "platform/posix/locale_charset.hpp"
 #include "platform/posix/posix_io.hpp"
 
 namespace topic_export::platform {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/charset.hpp"
 #include "platform/key_decoder.hpp"
-#include "platform/posix/locale_charset.hpp"
 #include "platform/screen.hpp"
 
 namespace topic_export::platform {
@@ -30,8 +30,6 @@ class Terminal final : public Screen, public Keyboard {
     // How long an ESC waits for the rest of a sequence before it counts as the Esc key: short,
     // since Esc is how an operator erases a reply to type it again at once.
     static constexpr std::chrono::milliseconds escape_delay{50};
-    // The most keys typed ahead that are kept.
-    static constexpr std::size_t typed_ahead_limit = 4096;
 
     // Nothing when the process has no controlling terminal.
     static std::unique_ptr<Terminal> open();

@@ -12,8 +12,6 @@
 namespace topic_export::platform {
 namespace {
 
-constexpr std::size_t typed_ahead_limit = 4096;
-
 // Keys that only change what other keys give.
 bool is_modifier(WORD key) {
     switch (key) {
