@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine.hpp"
 #include "platform/screen.hpp"
 
 namespace topic_export::platform {
@@ -56,6 +57,23 @@ class ScriptedKeyboard final : public Keyboard {
 
   private:
     std::deque<Key> keys_;
+};
+
+// A console on a memory screen with scripted keys; giving it back is noted in `restored`.
+class MemoryConsole final : public ConsoleDevice {
+  public:
+    MemoryConsole(MemoryScreen& screen, std::vector<Key> keys, bool* restored = nullptr)
+        : screen_(screen), keyboard_(std::move(keys)), restored_(restored) {}
+    Screen& screen() override { return screen_; }
+    Keyboard& keyboard() override { return keyboard_; }
+    void restore() override {
+        if (restored_ != nullptr) *restored_ = true;
+    }
+
+  private:
+    MemoryScreen& screen_;
+    ScriptedKeyboard keyboard_;
+    bool* restored_;
 };
 
 }  // namespace topic_export::platform
