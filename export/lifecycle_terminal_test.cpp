@@ -89,7 +89,7 @@ TEST(Ending, WithoutATerminalOrAStandardOutputTheProgramReports244OnStandardErro
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 244);  // a script sees that nothing ran
     EXPECT_EQ(said, "Error 244\n");
 }
 

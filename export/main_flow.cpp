@@ -39,6 +39,11 @@ int run_deliverable(const Deliverable& deliverable, int argc, const char* const*
     const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
     if (const auto answer = command_line_answer(deliverable, arguments)) {
         machine.write_standard_output(*answer);  // no terminal touched, no handler installed
+        if (const auto failure = machine.standard_output_failure()) {
+            machine.write_standard_error(std::string(deliverable.name) +
+                                         ": standard output: " + *failure + "\n");
+            return 1;
+        }
         return 0;
     }
     return Program(deliverable, machine).run(run_program);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "testing/processes.hpp"
 #include "testing/session.hpp"
 
 namespace topic_export::testing {
@@ -28,34 +29,6 @@ TEST(RealTerminals, AnswersThatComeAfterTheBoundAreNeverKeys) {
     EXPECT_NE(terminal.screen_text().find("Path to MORQ Directory? C:\\MORQ\n"), std::string::npos)
         << terminal.screen_text();
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
-}
-
-// The process state of a process ('R', 'S', 'T', ...) and its parent.
-struct ProcessState {
-    char state = '?';
-    pid_t parent = 0;
-};
-
-std::optional<ProcessState> process_state(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return std::nullopt;
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    ProcessState found;
-    rest >> found.state >> found.parent;
-    return found;
-}
-
-// The child that a shell started.
-std::optional<pid_t> child_of(pid_t parent) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = std::stoi(name);
-        const auto state = process_state(pid);
-        if (state && state->parent == parent) return pid;
-    }
-    return std::nullopt;
 }
 
 TEST(RealTerminals, TheSuspendSignalGivesTheTerminalBackUnderAJobControlShell) {
@@ -78,8 +51,8 @@ TEST(RealTerminals, TheSuspendSignalGivesTheTerminalBackUnderAJobControlShell) {
             ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
             terminal.type("F\r");
             ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
-            // Not read for a while, the terminal holds the program up in the middle of it.
-            std::this_thread::sleep_for(200ms);
+            // Not read, the terminal holds the program up in the middle of it.
+            ASSERT_TRUE(terminal.wait_until_output_stalls(*program));
         }
         kill(*program, SIGTSTP);
         ASSERT_TRUE(terminal.pump_until(
@@ -105,14 +78,16 @@ TEST(RealTerminals, AStopAndContinueAtTheQuestionTakesTheTerminalAgain) {
     installation.write_three_entry_topic();
     TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
     ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    // The settings of a program that waits for a key.
+    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
     const termios raw = terminal.settings_now();
     terminal.send_signal(SIGSTOP);
-    terminal.pump_for(100ms);
+    ASSERT_TRUE(wait_for_process_state(terminal.pid(), 'T'));
     // What a shell does when the job stops: its own settings for the terminal.
     terminal.set_settings(terminal.settings_before());
     terminal.send_signal(SIGCONT);
     ASSERT_TRUE(
-        terminal.pump_until([&] { return same_settings(raw, terminal.settings_now()); }, 2s));
+        terminal.pump_until([&] { return same_settings(raw, terminal.settings_now()); }, 10s));
     terminal.type("C:\\MORQ\r");
     ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
     terminal.type("F\r");
@@ -120,6 +95,26 @@ TEST(RealTerminals, AStopAndContinueAtTheQuestionTakesTheTerminalAgain) {
     EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? C:\\MORQ");
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
     EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+}
+
+// Between two keys of a reply the terminal stays as the reply needs it: a quit key typed at any
+// moment reaches the program, never the kernel's signal keys (which would reach the calling
+// script too), and a stop at any moment finds the settings a continue must bring back.
+TEST(RealTerminals, BetweenTheKeysOfAReplyTheSettingsStayThoseOfReading) {
+    TerminalEmulator::Options options;
+    options.program = TOPIC_EXPORT_BINARY;
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    int not_reading = 0;
+    for (int key = 0; key < 120; ++key) {
+        terminal.type(key % 2 == 0 ? "z" : "\x7f");
+        const std::string echoed = std::string(first_question) + (key % 2 == 0 ? " z" : "");
+        ASSERT_TRUE(terminal.pump_until([&] { return terminal.row_text(1) == echoed; }));
+        if (!terminal.reading_keys_raw()) ++not_reading;
+    }
+    EXPECT_EQ(not_reading, 0);
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
 }
 
 TEST(RealTerminals, ARequestToEndEndsAtOnceWhateverTheProgramWaitsFor) {
@@ -136,7 +131,7 @@ TEST(RealTerminals, ARequestToEndEndsAtOnceWhateverTheProgramWaitsFor) {
         } else {
             ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
             ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
-            std::this_thread::sleep_for(200ms);  // the terminal has stopped reading
+            ASSERT_TRUE(terminal.wait_until_output_stalls(terminal.pid()));
         }
         terminal.send_signal(SIGTERM);
         EXPECT_EQ(terminal.wait_for_exit_unread(1s), 0) << at_start;
@@ -201,13 +196,14 @@ TEST(RealTerminals, KeysTypedSlowlyAreTheKeysTyped) {
     EXPECT_EQ(installation.listing("UMLAUT"), three_entry_listing());
 }
 
-TEST(RealTerminals, KeysTypedDuringAnExportStayForTheShell) {
+TEST(RealTerminals, KeysTypedDuringAnExportStayForTheShellOfAJob) {
     TestInstallation installation;
     installation.write_paths();
     installation.write_topics({{"LONG", 'F'}});
     installation.write_data("LONG", std::vector<TestEntry>(5'000, {"NAME.ZIP", "many"}));
+    // A job of its own under a job-control shell: the terminal is not read while busy.
     TerminalEmulator::Options options = options_for("/bin/sh", installation);
-    options.arguments = {"-c", "\"$0\"; read -r line; echo \"shell read: $line\"",
+    options.arguments = {"-c", "set -m; \"$0\"; read -r line; echo \"shell read: $line\"",
                          TOPIC_EXPORT_BINARY};
     TerminalEmulator terminal(options);
     ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
@@ -339,8 +335,8 @@ TEST(RealTerminals, TheScreenFollowsAResizeAtTheQuestionAndDuringTheExport) {
         ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
         if (!at_the_question) {
             ASSERT_TRUE(terminal.wait_for_screen_text("exported"));
-            // Not read for a while, the terminal holds the program up in the middle of the export.
-            std::this_thread::sleep_for(200ms);
+            // Not read, the terminal holds the program up in the middle of the export.
+            ASSERT_TRUE(terminal.wait_until_output_stalls(terminal.pid()));
             terminal.resize(80, 40);
         }
         ASSERT_EQ(terminal.wait_for_exit(60s), 0);

@@ -63,6 +63,10 @@ void export_topic(RunState& run, TopicRow& row) {
     const TextValue listing_name = file_in(run.start_directory, topic_name, listing_extension);
     runtime.at(Step::create_listing_file);
     files.open_listing_file(listing_name, listing_file);
+    const std::string_view shown_name = topic_name.bytes();
+    runtime.progress =
+        ExportProgress{std::string(shown_name.substr(0, shown_name.find_last_not_of(' ') + 1)), 0,
+                       entry_count, runtime.progress.topics_done};
 
     for (std::int32_t record = 1; record <= entry_count; ++record) {
         runtime.at(Step::read_entry);
@@ -77,6 +81,7 @@ void export_topic(RunState& run, TopicRow& row) {
         files.write_text(listing_file, field_text(entry.description()));
         runtime.at(Step::end_entry_line);
         files.end_listing_line(listing_file);
+        runtime.progress.written = record;
 
         runtime.at(Step::show_entry_exported);
         console.print_text(file_heading);
@@ -91,6 +96,8 @@ void export_topic(RunState& run, TopicRow& row) {
     files.close_file(data_file);
     runtime.at(Step::close_listing_file);
     files.close_file(listing_file);
+    runtime.progress.topic.clear();
+    ++runtime.progress.topics_done;
 
     runtime.at(Step::show_file_closed);
     console.print_text(closed);

@@ -7,6 +7,7 @@ namespace {
 
 volatile std::sig_atomic_t requested = 0;
 volatile std::sig_atomic_t end_requested = 0;
+volatile std::sig_atomic_t end_signal = 0;
 
 }  // namespace
 
@@ -15,7 +16,8 @@ void request_break() noexcept {
     wake_break_waiters();
 }
 
-void request_end() noexcept {
+void request_end(int signal) noexcept {
+    if (signal != 0 && end_signal == 0) end_signal = signal;
     end_requested = 1;
     wake_break_waiters();
 }
@@ -27,6 +29,10 @@ bool break_requested() noexcept {
 void clear_break_request() noexcept {
     requested = 0;
     if (end_requested == 0) drain_break_wakeup();
+}
+
+int ending_signal() noexcept {
+    return end_signal;
 }
 
 void clear_every_request() noexcept {

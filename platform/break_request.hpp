@@ -5,9 +5,11 @@ namespace topic_export::platform {
 // The break request: set by the break key and from signal or console-control handlers, read
 // and cleared only by the program's flow. Setting it also wakes a wait for a key.
 void request_break() noexcept;
-// A request to end that comes from outside (a signal): it is never swallowed, also when it
-// comes before the console is up.
-void request_end() noexcept;
+// A request to end that comes from outside (a signal, whose number is kept when given): it is
+// never swallowed, also when it comes before the console is up.
+void request_end(int signal = 0) noexcept;
+// The signal of the first request to end that came with one, or 0.
+int ending_signal() noexcept;
 bool break_requested() noexcept;
 // Clears the break key's request; a request to end stays.
 void clear_break_request() noexcept;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/dos_files.hpp"
@@ -63,6 +64,11 @@ class Machine {
     virtual void remove_handlers() = 0;
     virtual void write_standard_output(std::string_view bytes) = 0;
     virtual void write_standard_error(std::string_view bytes) = 0;
+    // What went wrong with standard output (a write that failed, an output closed at start), as
+    // the host words it; nothing while every write went through.
+    virtual std::optional<std::string> standard_output_failure() const { return std::nullopt; }
+    // The host's name for a signal that requested the end ("SIGTERM").
+    virtual std::string signal_name(int signal) const { return "signal " + std::to_string(signal); }
     // Nothing when there is no text screen to work on.
     virtual std::unique_ptr<ConsoleDevice> open_console() = 0;
     virtual DosFiles& files() = 0;

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "testing/processes.hpp"
 #include "testing/temporary_directory.hpp"
 
 namespace topic_export::testing {
@@ -319,6 +320,35 @@ int TerminalEmulator::cursor_row() const {
     VTermPos position{};
     vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
     return position.row + 1;
+}
+
+bool TerminalEmulator::wait_until_output_stalls(pid_t writer,
+                                                std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int unread_before = -1;
+    int steady = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int unread = 0;
+        ioctl(master_, FIONREAD, &unread);
+        const auto state = process_state(writer);
+        if (!state || state->state == 'Z') return false;
+        // Output waits unread and has not grown while the writer sleeps.
+        steady = unread > 0 && unread == unread_before && state->state == 'S' ? steady + 1 : 0;
+        if (steady >= 3) return true;
+        unread_before = unread;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+void TerminalEmulator::hang_up() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+}
+
+bool TerminalEmulator::reading_keys_raw() const {
+    const termios now = settings_now();
+    return (now.c_lflag & (ICANON | ECHO | ISIG)) == 0;
 }
 
 void TerminalEmulator::set_settings(const termios& settings) const {

@@ -71,6 +71,14 @@ class TerminalEmulator {
     std::optional<int> wait_for_exit(std::chrono::milliseconds limit = 10s);
     // The same, as a terminal that does not read: what the program writes stays unread.
     std::optional<int> wait_for_exit_unread(std::chrono::milliseconds limit);
+    // Reads nothing until the writer `pid` (the program, or a child of the shell that runs it)
+    // waits for the terminal to take its output: true once it does, false at the limit.
+    bool wait_until_output_stalls(pid_t writer, std::chrono::milliseconds limit = 10s) const;
+    // The terminal goes away (its window is closed): the pseudo-terminal's master is closed.
+    void hang_up();
+    // The program is in reading mode: the terminal's own line handling, echo and signal keys
+    // are off.
+    bool reading_keys_raw() const;
 
     Cell cell(int column, int row) const;
     std::string row_text(int row) const;  // UTF-8, blanks at the end dropped

@@ -31,26 +31,32 @@ namespace {
 
 constexpr std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
 
+struct NamedSignal {
+    int number;
+    const char* name;
+};
+
 // Requests to end: every catchable signal whose default action ends the process ends it as
 // the break does (the terminal's quit key among them, while the program is busy).
-constexpr int end_signals[] = {
-    SIGINT,    SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGUSR1,
-    SIGUSR2,   SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+constexpr NamedSignal end_signals[] = {
+    {SIGINT, "SIGINT"},       {SIGTERM, "SIGTERM"},     {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},
+    {SIGPIPE, "SIGPIPE"},     {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"},
+    {SIGXCPU, "SIGXCPU"},     {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},
 #ifdef SIGPOLL
-    SIGPOLL,
+    {SIGPOLL, "SIGPOLL"},
 #endif
 #ifdef SIGPWR
-    SIGPWR,
+    {SIGPWR, "SIGPWR"},
 #endif
 #ifdef SIGSTKFLT
-    SIGSTKFLT,
+    {SIGSTKFLT, "SIGSTKFLT"},
 #endif
 };
 // Faults: the terminal is given back, then the default action (a core dump) is taken.
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
-void on_end_signal(int) {
-    request_end();
+void on_end_signal(int signal) {
+    request_end(signal);
 }
 
 void on_fault_signal(int signal) {
@@ -189,10 +195,39 @@ class TerminalDevice final : public ConsoleDevice {
     std::unique_ptr<Terminal> terminal_;
 };
 
-// Standard output for a run without a terminal.
-void write_unattended(std::string_view bytes) {
-    write_all(STDOUT_FILENO, bytes);
+// Whether a standard descriptor is open.
+bool is_open(int fd) {
+    return fcntl(fd, F_GETFD) >= 0;
 }
+
+// A closed standard descriptor is held on /dev/null, so that no descriptor the program opens
+// takes its number (and is then taken for standard input or output). Gives whether it was open.
+bool hold_standard_descriptor(int fd) {
+    if (is_open(fd)) return true;
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+        dup2(null, fd);
+        ::close(null);
+    }
+    return false;
+}
+
+// Standard output, checked to the end: the first write that fails is kept, and nothing more is
+// tried after it.
+class StandardOutput {
+  public:
+    explicit StandardOutput(bool open) : failure_(open ? 0 : EBADF) {}
+    void write(std::string_view bytes) {
+        if (failure_ == 0) failure_ = write_all(STDOUT_FILENO, bytes);
+    }
+    std::optional<std::string> failure() const {
+        if (failure_ == 0) return std::nullopt;
+        return std::string(std::strerror(failure_));
+    }
+
+  private:
+    int failure_;
+};
 
 // Standard input for a run without a terminal: waits for more, or for a break request.
 std::optional<std::string> read_unattended() {
@@ -207,9 +242,13 @@ std::optional<std::string> read_unattended() {
 class HostMachine final : public Machine {
   public:
     // Nothing is allocated before the memory check: the file services come at their first use.
-    // Whether standard output is open is taken before the program's own descriptors could
-    // take its number.
-    HostMachine() : standard_output_open_(fcntl(STDOUT_FILENO, F_GETFL) >= 0) {}
+    // Which standard descriptors are open is taken before the program's own descriptors could
+    // take their numbers. A closed standard input reads as an input at its end.
+    HostMachine()
+        : standard_input_open_(hold_standard_descriptor(STDIN_FILENO)),
+          standard_output_open_(hold_standard_descriptor(STDOUT_FILENO)),
+          standard_error_open_(hold_standard_descriptor(STDERR_FILENO)),
+          output_(standard_output_open_) {}
 
     MachineProfile probe() override { return host_profile(memory_the_process_can_get(), environ); }
 
@@ -222,11 +261,18 @@ class HostMachine final : public Machine {
             saved.signal = signal;
             install(signal, handler, flags, &saved.action);
         };
-        for (const int signal : end_signals) keep(signal, on_end_signal, 0);
+        // A request to end or to stop that was ignored when the program started was ignored on
+        // purpose (nohup, trap '', the background jobs of a shell without job control).
+        auto keep_unless_ignored = [&](int signal, void (*handler)(int), int flags) {
+            struct sigaction now {};
+            if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
+            keep(signal, handler, flags);
+        };
+        for (const auto& signal : end_signals) keep_unless_ignored(signal.number, on_end_signal, 0);
         constexpr int reset_and_again = static_cast<int>(SA_RESETHAND | SA_NODEFER);
         for (const int signal : fault_signals) keep(signal, on_fault_signal, reset_and_again);
         keep(SIGFPE, on_processor_fault, 0);
-        keep(SIGTSTP, on_suspend, 0);
+        keep_unless_ignored(SIGTSTP, on_suspend, 0);
         keep(SIGCONT, on_continue, SA_RESTART);
         keep(SIGWINCH, on_resize, SA_RESTART);
         // A write beyond the file-size limit is a full disk: the write comes back short.
@@ -242,8 +288,19 @@ class HostMachine final : public Machine {
         installed_ = false;
     }
 
-    void write_standard_output(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes); }
-    void write_standard_error(std::string_view bytes) override { write_all(STDERR_FILENO, bytes); }
+    void write_standard_output(std::string_view bytes) override { output_.write(bytes); }
+    void write_standard_error(std::string_view bytes) override {
+        if (standard_error_open_) write_all(STDERR_FILENO, bytes);
+    }
+    std::optional<std::string> standard_output_failure() const override {
+        return output_.failure();
+    }
+    std::string signal_name(int signal) const override {
+        for (const auto& named : end_signals) {
+            if (named.number == signal) return named.name;
+        }
+        return "signal " + std::to_string(signal);
+    }
 
     std::unique_ptr<ConsoleDevice> open_console() override {
         if (auto terminal = Terminal::open()) {
@@ -252,8 +309,9 @@ class HostMachine final : public Machine {
         // No controlling terminal: the run is unattended, on standard input and output, when
         // there is a standard output to show the screen on.
         if (!standard_output_open_) return nullptr;
-        return std::make_unique<UnattendedDevice>(charset_of_locale(), write_unattended,
-                                                  read_unattended);
+        return std::make_unique<UnattendedDevice>(
+            charset_of_locale(), [this](std::string_view bytes) { output_.write(bytes); },
+            read_unattended);
     }
 
     DosFiles& files() override {
@@ -262,7 +320,10 @@ class HostMachine final : public Machine {
     }
 
   private:
+    [[maybe_unused]] bool standard_input_open_;
     bool standard_output_open_;
+    bool standard_error_open_;
+    StandardOutput output_;
     std::optional<HostDosFiles> files_;
     bool installed_ = false;
     struct SavedAction {

@@ -34,6 +34,8 @@ termios emergency_active;
 bool emergency_visible = true;
 volatile std::sig_atomic_t emergency_hidden = 0;
 volatile std::sig_atomic_t display_changed = 0;
+// The program's settings wait to be set until it is the terminal's foreground job again.
+volatile std::sig_atomic_t settings_pending = 0;
 constexpr std::string_view cursor_question = "\x1b[6n";
 // How long the end waits for a terminal that does not read before it gives the terminal back.
 constexpr std::chrono::milliseconds end_patience{200};
@@ -48,16 +50,42 @@ termios raw_settings(termios settings) {
     return settings;
 }
 
-// While busy the terminal is not read: the kernel sends the quit and suspend keys as signals
-// and keeps every other key typed.
-termios busy_settings(const termios& saved) {
+// While busy the terminal's own flow control pauses and resumes the output (Ctrl+S, Ctrl+Q).
+// A job of its own is not read: the kernel sends the quit and suspend keys as signals to the
+// job and keeps every other key typed for the shell. A program inside another job (a wrapper
+// script) reads the keys itself, so that the quit key cannot end the script around it.
+termios busy_settings(const termios& saved, bool job_of_its_own) {
     termios settings = raw_settings(saved);
+    settings.c_iflag |= IXON;
+    settings.c_iflag &= ~static_cast<tcflag_t>(IXANY);
+    if (!job_of_its_own) return settings;
     settings.c_lflag |= ISIG | NOFLSH;
     settings.c_cc[VINTR] = _POSIX_VDISABLE;
 #ifdef VDSUSP
     settings.c_cc[VDSUSP] = _POSIX_VDISABLE;
 #endif
     return settings;
+}
+
+// Whether this process's group is the terminal's foreground job: only then may it set the
+// terminal (from the background the kernel would stop it with SIGTTOU).
+bool in_foreground(int fd) noexcept {
+    return tcgetpgrp(fd) == getpgrp();
+}
+
+// The process leads its own group: a job-control shell made it a job (or the first process of
+// a pipeline) of its own.
+bool leads_its_group() {
+    return getpgrp() == getpid();
+}
+
+bool process_group_orphaned() noexcept {
+    // The session's leader has no parent inside the session; a parent in another group of the
+    // session is the shell that can continue the job. Anything else the kernel tells apart
+    // when the stop comes.
+    if (getsid(0) == getpid()) return true;
+    const pid_t parent = getppid();
+    return parent == 1 || getsid(parent) != getsid(0);
 }
 
 std::optional<std::uint8_t> control_byte_of(const termios& settings, int which) {
@@ -67,9 +95,42 @@ std::optional<std::uint8_t> control_byte_of(const termios& settings, int which) 
 }
 
 // Writes from a signal handler or at the end: never waits for a terminal that does not read.
-void write_without_waiting(int fd, std::string_view bytes) {
-    [[maybe_unused]] auto ignored = ::write(fd, bytes.data(), bytes.size());
+bool write_without_waiting(int fd, std::string_view bytes) noexcept {
+    return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
+
+// The bytes that give the terminal back its cursor and colours are the last it gets: paused
+// output is resumed, and when the terminal does not read, what waits in its queue is dropped
+// to make room for them (async-signal-safe).
+void write_restoring(int fd, std::string_view bytes) noexcept {
+    tcflow(fd, TCOON);
+    if (write_without_waiting(fd, bytes)) return;
+    tcflush(fd, TCOFLUSH);
+    write_without_waiting(fd, bytes);
+}
+
+bool ignored_now(int signal) {
+    struct sigaction now {};
+    return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
+// Holds back the signals whose handlers set the terminal while the flow sets it itself.
+class TerminalSignalsHeld {
+  public:
+    TerminalSignalsHeld() {
+        sigset_t held{};
+        sigemptyset(&held);
+        sigaddset(&held, SIGCONT);
+        sigaddset(&held, SIGTSTP);
+        sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~TerminalSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    TerminalSignalsHeld(const TerminalSignalsHeld&) = delete;
+    TerminalSignalsHeld& operator=(const TerminalSignalsHeld&) = delete;
+
+  private:
+    sigset_t before_{};
+};
 
 // A number of a terminal's answer; one too large for an int reads as the largest.
 int bounded_number(const std::string& digits) {
@@ -146,14 +207,20 @@ std::size_t unfinished_answer(std::string_view bytes) {
 }  // namespace
 
 void restore_terminal_in_emergency() noexcept {
-    if (emergency_fd < 0) return;
-    write_without_waiting(emergency_fd,
-                          emergency_visible ? "\x1b[0m\x1b[?25h" : "\x1b[0m\x1b[?25l");
+    if (emergency_fd < 0 || !in_foreground(emergency_fd)) return;
+    write_restoring(emergency_fd, emergency_visible ? "\x1b[0m\x1b[?25h" : "\x1b[0m\x1b[?25l");
     tcsetattr(emergency_fd, TCSANOW, &emergency_settings);
 }
 
 void take_terminal_again() noexcept {
     if (emergency_fd < 0) return;
+    // Continued in the background, the terminal is the shell's: it is taken when the job is
+    // continued in front again.
+    if (!in_foreground(emergency_fd)) {
+        settings_pending = 1;
+        return;
+    }
+    settings_pending = 0;
     tcsetattr(emergency_fd, TCSANOW, &emergency_active);
     if (emergency_hidden != 0) write_without_waiting(emergency_fd, hide_cursor_sequence);
     display_changed = 1;
@@ -190,8 +257,10 @@ Terminal::Terminal(int fd, const termios& saved, bool owned)
     : fd_(fd),
       owned_(owned),
       saved_(saved),
+      job_of_its_own_(leads_its_group()),
+      hangup_ignored_(ignored_now(SIGHUP)),
       reading_settings_(raw_settings(saved)),
-      busy_settings_(busy_settings(saved)),
+      busy_settings_(busy_settings(saved, job_of_its_own_)),
       charset_(charset_of_locale()),
       decoder_(control_byte_of(saved, VQUIT), control_byte_of(saved, VSUSP), *charset_) {
     emergency_settings = saved_;
@@ -211,10 +280,17 @@ Terminal::~Terminal() {
 
 void Terminal::apply(Mode mode) {
     if (mode_ == mode) return;
+    // The continue handler sets what `emergency_active` holds: it must never see the mode that
+    // is being left once the terminal has the new one.
+    const TerminalSignalsHeld held;
     const termios& settings = mode == Mode::reading ? reading_settings_ : busy_settings_;
-    tcsetattr(fd_, TCSANOW, &settings);
     emergency_active = settings;
     mode_ = mode;
+    if (in_foreground(fd_)) {
+        tcsetattr(fd_, TCSANOW, &settings);
+    } else {
+        settings_pending = 1;
+    }
 }
 
 void Terminal::take_size() {
@@ -299,8 +375,7 @@ void Terminal::feed(std::string_view bytes) {
                 request_break();
                 break;
             case KeyDecoder::Control::suspend_key:
-                flush();
-                raise(SIGTSTP);  // the handler gives the terminal back and takes it again
+                suspend_due_ = true;  // taken where no output is half written
                 break;
             case KeyDecoder::Control::none:
                 break;
@@ -358,9 +433,9 @@ void Terminal::show_cursor(bool visible) {
     emergency_hidden = visible ? 0 : 1;
 }
 
-void Terminal::write_out(std::optional<std::chrono::milliseconds> patience) {
+bool Terminal::write_out(std::optional<std::chrono::milliseconds> patience) {
     std::size_t done = 0;
-    while (done < out_.size()) {
+    while (done < out_.size() && !suspend_due_) {
         const ssize_t written = ::write(fd_, out_.data() + done, out_.size() - done);
         if (written > 0) {
             done += static_cast<std::size_t>(written);
@@ -368,17 +443,35 @@ void Terminal::write_out(std::optional<std::chrono::milliseconds> patience) {
         }
         if (written < 0 && (errno == EINTR || errno == EAGAIN) && !break_requested()) {
             // The terminal does not read now: wait for it, or for a break request; at the end
-            // only a while.
-            std::array<pollfd, 2> waiting{pollfd{fd_, POLLOUT, 0},
-                                          pollfd{break_wakeup_fd(), POLLIN, 0}};
+            // only a while. Keys are still taken meanwhile where the program reads them itself,
+            // so that the quit key is seen while an echo waits.
+            const bool take_keys = !gone_ && (mode_ == Mode::reading || !job_of_its_own_);
+            std::array<pollfd, 2> waiting{
+                pollfd{fd_, static_cast<short>(POLLOUT | (take_keys ? POLLIN : 0)), 0},
+                pollfd{break_wakeup_fd(), POLLIN, 0}};
             const int timeout =
                 patience ? static_cast<int>(patience->count()) : (waiting[1].fd >= 0 ? -1 : 100);
-            if (poll(waiting.data(), waiting.size(), timeout) == 0 && patience) break;
+            const int ready = poll(waiting.data(), waiting.size(), timeout);
+            if (ready == 0 && patience) break;
+            if (ready > 0 && take_keys && (waiting[0].revents & POLLIN) != 0) read_input();
             continue;
         }
         break;  // a break, or a terminal that is gone: what is left is dropped
     }
+    const bool all = done == out_.size();
     out_.clear();
+    if (suspend_due_ && !patience) suspend_job();
+    return all;
+}
+
+void Terminal::suspend_job() {
+    suspend_due_ = false;
+    // Nothing could continue an orphaned job, and a suspend ignored on purpose stays so: the
+    // key does nothing there.
+    if (process_group_orphaned() || ignored_now(SIGTSTP)) return;
+    // The whole job stops, as for the terminal's own suspend key; this process's handler gives
+    // the terminal back first and takes it again when continued.
+    kill(0, SIGTSTP);
 }
 
 void Terminal::flush() {
@@ -414,6 +507,9 @@ std::optional<CellPosition> Terminal::cursor_moved() {
 std::optional<Key> Terminal::wait_key() {
     apply(Mode::reading);
     for (;;) {
+        if (settings_pending != 0) take_terminal_again();
+        if (suspend_due_) suspend_job();
+        if (gone_) request_end();  // nobody is left to answer
         if (break_requested()) return std::nullopt;
         if (const auto key = take_key(keys_)) return key;
         std::array<pollfd, 2> waiting{pollfd{fd_, POLLIN, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
@@ -442,7 +538,10 @@ bool Terminal::read_input() {
     const ssize_t got = ::read(fd_, chunk, sizeof chunk);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     if (got <= 0) {
-        request_end();  // the terminal hung up: nobody can answer any more
+        // The terminal hung up. Where the hangup is ignored (nohup) an export goes on without
+        // a screen; anything else ends as the break does.
+        gone_ = true;
+        if (!hangup_ignored_ || mode_ == Mode::reading) request_end();
         return false;
     }
     take_input(std::string_view(chunk, static_cast<std::size_t>(got)));
@@ -451,6 +550,21 @@ bool Terminal::read_input() {
 
 void Terminal::notice_typing() {
     apply(Mode::busy);
+    if (settings_pending != 0) take_terminal_again();
+    if (job_of_its_own_ || gone_) return;
+    // Inside another job the keys are read here; a look every few milliseconds is enough to
+    // see the quit and suspend keys at once.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_look_) return;
+    next_look_ = now + busy_look_interval;
+    pollfd typed{fd_, POLLIN, 0};
+    while (poll(&typed, 1, 0) > 0 && (typed.revents & POLLIN) != 0 && read_input()) {
+        typed.revents = 0;
+    }
+    if (suspend_due_) {
+        flush();
+        suspend_job();
+    }
 }
 
 void Terminal::discard_typed_ahead() {
@@ -464,14 +578,19 @@ void Terminal::discard_typed_ahead() {
 void Terminal::restore() {
     if (restored_) return;
     restored_ = true;
-    // The cursor stays where the last output left it.
-    place(wanted_cursor_);
-    out_ += visible_at_start_ ? show_cursor_sequence : hide_cursor_sequence;
-    out_ += default_colours;
-    write_out(end_patience);
-    tcsetattr(fd_, TCSANOW, &saved_);
-    if (saved_flags_ >= 0) fcntl(fd_, F_SETFL, saved_flags_);
     emergency_fd = -1;
+    // Stopped or continued in the background, the terminal is the shell's now: nothing is
+    // written or set.
+    if (!gone_ && in_foreground(fd_)) {
+        // The cursor stays where the last output left it.
+        place(wanted_cursor_);
+        std::string restoring(visible_at_start_ ? show_cursor_sequence : hide_cursor_sequence);
+        restoring += default_colours;
+        out_ += restoring;
+        if (!write_out(end_patience)) write_restoring(fd_, restoring);
+        tcsetattr(fd_, TCSANOW, &saved_);
+    }
+    if (saved_flags_ >= 0) fcntl(fd_, F_SETFL, saved_flags_);
 }
 
 }  // namespace topic_export::platform

@@ -17,12 +17,14 @@ namespace topic_export::platform {
 // The controlling terminal as the PC's text screen and keyboard. It is put into raw mode when
 // opened; `restore` gives back its settings exactly, its cursor's visibility and its colours.
 //
-// While a reply is typed the terminal is read key by key. While the program is busy it is not
-// read at all: the kernel turns the quit key into SIGQUIT and the suspend key into SIGTSTP, and
-// every other key stays in the terminal for whatever runs next. The terminal's answers to the
-// program's questions (where the cursor is, whether it is visible) are taken whenever they come
-// and are never keys. After a resize or a stop and continue, the next operation takes the size
-// and the cursor's position afresh.
+// While a reply is typed the terminal is read key by key. While the program is busy and is a
+// job of its own it is not read at all: the kernel turns the quit key into SIGQUIT and the
+// suspend key into SIGTSTP, and every other key stays in the terminal for whatever runs next.
+// Inside another job (a wrapper script) the program reads the keys itself while busy, so that
+// the quit key ends this program and not the script. The suspend key stops the whole job. The
+// terminal's answers to the program's questions (where the cursor is, whether it is visible) are
+// taken whenever they come and are never keys. After a resize or a stop and continue, the next
+// operation takes the size and the cursor's position afresh.
 class Terminal final : public Screen, public Keyboard {
   public:
     // How long the terminal may take to report the cursor before the program goes on.
@@ -30,6 +32,8 @@ class Terminal final : public Screen, public Keyboard {
     // How long an ESC waits for the rest of a sequence before it counts as the Esc key: short,
     // since Esc is how an operator erases a reply to type it again at once.
     static constexpr std::chrono::milliseconds escape_delay{50};
+    // How often a busy program inside another job looks for the quit and suspend keys.
+    static constexpr std::chrono::milliseconds busy_look_interval{10};
 
     // Nothing when the process has no controlling terminal.
     static std::unique_ptr<Terminal> open();
@@ -68,8 +72,10 @@ class Terminal final : public Screen, public Keyboard {
     void take_input(std::string_view bytes);
     void feed(std::string_view bytes);
     // Hands the output to the terminal; waits for a terminal that does not read until a break
-    // request, or, with a patience, at most that long each time.
-    void write_out(std::optional<std::chrono::milliseconds> patience);
+    // request, or, with a patience, at most that long each time. Tells whether all of it went.
+    bool write_out(std::optional<std::chrono::milliseconds> patience);
+    // The suspend key: the whole job stops.
+    void suspend_job();
     void set_pen(std::uint8_t attribute);
     void place(CellPosition cell);
 
@@ -77,6 +83,9 @@ class Terminal final : public Screen, public Keyboard {
     bool owned_;
     int saved_flags_ = 0;
     termios saved_;
+    bool job_of_its_own_;
+    bool hangup_ignored_;
+    bool gone_ = false;  // the terminal hung up
     termios reading_settings_;
     termios busy_settings_;
     std::optional<Mode> mode_;
@@ -101,6 +110,8 @@ class Terminal final : public Screen, public Keyboard {
     int mode_answers_due_ = 0;
     std::optional<CellPosition> answered_cursor_;
     std::optional<int> answered_visibility_;
+    bool suspend_due_ = false;
+    std::chrono::steady_clock::time_point next_look_{};
 };
 
 // Gives the terminal its settings, cursor and pen back from a signal handler, without waiting

@@ -107,7 +107,6 @@ void Console::apply_fit_rule(std::size_t length) {
 }
 
 void Console::act_on_break() {
-    keyboard_.notice_typing();
     if (!platform::break_requested()) return;
     end_on_break();
     throw BreakEnd{};
@@ -119,12 +118,14 @@ void Console::end_on_break() {
 }
 
 void Console::print_text(const TextValue& text) {
+    keyboard_.notice_typing();
     act_on_break();
     apply_fit_rule(text.length());
     write_bytes(text.bytes());
 }
 
 void Console::print_number(std::int16_t number) {
+    keyboard_.notice_typing();
     act_on_break();
     std::string shown(1, number < 0 ? '-' : ' ');
     shown += std::to_string(std::abs(static_cast<int>(number)));

@@ -13,10 +13,14 @@ constexpr std::uint8_t internal_failure = 51;
 constexpr std::string_view old_dos_refusal = "No DOS 2.0+";
 constexpr std::string_view too_big_refusal = "Program too big";
 // No text screen: the console cannot run, and nothing is shown on it.
+constexpr std::uint8_t no_text_screen_number = 244;
 constexpr std::string_view no_text_screen = "Error 244\n";
 constexpr int exit_code = 0;
 // Unattended, the input ended before a reply was complete: nobody could answer.
 constexpr int input_ended_code = 2;
+// Unattended, the screen's transcript could not be written (no failure number is 1).
+constexpr int output_failed_code = 1;
+constexpr int signal_code_base = 128;
 
 }  // namespace
 
@@ -61,9 +65,10 @@ int Program::run(const MainFlow& main_flow) {
 
     const auto device = machine_.open_console();
     if (!device) {
+        // Neither a terminal nor a standard output: a run that no screen can show.
         machine_.write_standard_error(no_text_screen);
         machine_.remove_handlers();
-        return exit_code;
+        return no_text_screen_number;
     }
     Console console(device->screen(), device->keyboard());
     console.hide_cursor();
@@ -95,11 +100,39 @@ int Program::run(const MainFlow& main_flow) {
         console.end_on_break();  // the break end shows nothing
     }
     finish_program(files, *device);
-    // With a terminal every ending gives 0, as it always did; unattended, a failure gives its
-    // number, so that cron and systemd see it.
+    // With a terminal every ending gives 0, as it always did; unattended, the status tells
+    // cron and systemd what happened.
     if (!device->unattended()) return exit_code;
+    if (failed != 0) return failed;
     if (device->input_ended()) return input_ended_code;
-    return failed;
+    if (const int signal = platform::ending_signal(); signal != 0) {
+        machine_.write_standard_error(signal_report(signal, runtime, console));
+        return signal_code_base + signal;
+    }
+    if (const auto failure = machine_.standard_output_failure()) {
+        machine_.write_standard_error(std::string(deliverable_.name) +
+                                      ": the screen's transcript could not be written to "
+                                      "standard output: " +
+                                      *failure + "\n");
+        return output_failed_code;
+    }
+    return exit_code;
+}
+
+std::string Program::signal_report(int signal, const Runtime& runtime,
+                                   const Console& console) const {
+    const ExportProgress& progress = runtime.progress;
+    std::string report =
+        std::string(deliverable_.name) + ": ended by " + machine_.signal_name(signal) + " ";
+    if (!progress.topic.empty()) {
+        report += "while exporting " + progress.topic + ": " + std::to_string(progress.written) +
+                  " of " + std::to_string(progress.count) + " listing lines written";
+    } else if (!console.prompt_being_answered().empty()) {
+        report += "at the question \"" + std::string(console.prompt_being_answered()) + "\"";
+    } else {
+        report += "after " + std::to_string(progress.topics_done) + " topics exported";
+    }
+    return report + "\n";
 }
 
 }  // namespace topic_export

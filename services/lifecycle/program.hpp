@@ -14,11 +14,20 @@ namespace topic_export {
 
 // What the main flow works with while the program runs, and the step it is at: the step a
 // failure is reported at.
+// How far the export got, for the report of a run that a signal cut short.
+struct ExportProgress {
+    std::string topic;         // the topic being exported; empty between topics
+    std::int32_t written = 0;  // its listing lines written
+    std::int32_t count = 0;    // its entries
+    int topics_done = 0;
+};
+
 struct Runtime {
     Console& console;
     FileTable& files;
     platform::DosFiles& dos;
     Step step = Step::take_start_directory;
+    ExportProgress progress{};
 
     void at(Step next) { step = next; }
 };
@@ -42,13 +51,17 @@ class Program {
     Program(const Deliverable& deliverable, platform::Machine& machine)
         : deliverable_(deliverable), machine_(machine) {}
 
-    // Gives the process's exit code: 0 after every ending on a terminal; unattended, the failure
-    // number after a failure and 2 when the keys' input ended during a reply.
+    // Gives the process's exit code: 0 after every ending on a terminal. Unattended: the
+    // failure number after a failure report, 2 when the keys' input ended during a reply, 128 +
+    // the signal's number for a run a signal ended, 1 when the screen's transcript could not be
+    // written, and 0 otherwise.
     int run(const MainFlow& main_flow);
 
   private:
     void raise_run_error(Console& console, const RunError& failure);
     void finish_program(FileTable& files, platform::ConsoleDevice& device);
+    // The line on standard error that tells how far a run that a signal ended got.
+    std::string signal_report(int signal, const Runtime& runtime, const Console& console) const;
 
     const Deliverable& deliverable_;
     platform::Machine& machine_;

@@ -45,7 +45,8 @@ TEST(StartUp, RefusesUnsuitableMachinesInTheOrderOfTheChecks) {
         bool main_flow_ran = false;
         const int exit_code =
             Program(test.deliverable, injected).run([&](Runtime&) { main_flow_ran = true; });
-        EXPECT_EQ(exit_code, 0);
+        // A refusal ends with 0, as it always did; no screen at all is failure 244.
+        EXPECT_EQ(exit_code, test.message.empty() ? 244 : 0);
         EXPECT_EQ(injected.handlers_installed, 1);
         EXPECT_EQ(injected.handlers_removed, 1);
         EXPECT_FALSE(main_flow_ran);
