@@ -2,10 +2,12 @@
 // run them: the replies come from standard input and the screen goes to standard output.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "testing/installation.hpp"
@@ -189,6 +191,97 @@ std::string made_local(std::string text, const TestInstallation& installation) {
 std::string documented(const std::string& name) {
     std::ifstream in(std::string(TOPIC_EXPORT_SOURCE_DIR) + "/doc/nightly/" + name);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A topic of 32,767 entries: far more transcript than a pipe holds.
+void write_largest_topic(TestInstallation& installation) {
+    installation.write_paths();
+    installation.write_topics({{"LONG", 'F'}});
+    installation.write_data("LONG", std::vector<TestEntry>(32'767, {"NAME.ZIP", "many"}));
+}
+
+constexpr std::size_t largest_listing_size = 82u * 32'767;
+
+TEST(Unattended, ClosedStandardDescriptorsCountAsAnEndedInputAndNoOutput) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    UnattendedRun run = run_in(installation, "/bin/sh", "");
+    run.arguments = {"-c", "\"$0\" <&-", TOPIC_EXPORT_BINARY};
+    UnattendedResult result = run_unattended(run);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "Path to MORQ Directory?\n");
+    EXPECT_NE(result.error.find("standard input ended before the reply"), std::string::npos)
+        << result.error;
+
+    run.arguments = {"-c", "\"$0\" >&-", TOPIC_EXPORT_BINARY};
+    run.input = "C:\\MORQ\nF\n";
+    result = run_unattended(run);
+    EXPECT_EQ(result.status, 244);
+    EXPECT_EQ(result.error, "Error 244\n");
+    EXPECT_FALSE(installation.has_listing("FILES"));
+}
+
+TEST(Unattended, ATranscriptThatCannotBeWrittenIsReportedAfterTheWholeListing) {
+    struct Case {
+        std::string shell_line;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"\"$0\" >/dev/full", "No space left on device"},
+        // A log reader that is gone, where the caller ignores SIGPIPE: every write fails.
+        {"trap '' PIPE; \"$0\" | head -c 100 >/dev/null", "Broken pipe"},
+    };
+    for (const auto& test : cases) {
+        TestInstallation installation;
+        write_largest_topic(installation);
+        UnattendedRun run = run_in(installation, "/bin/sh", "C:\\MORQ\nF\n");
+        run.arguments = {"-c", test.shell_line + "; echo \"status $?\" >&2", TOPIC_EXPORT_BINARY};
+        if (test.shell_line.find('|') != std::string::npos) {
+            run.arguments[1] =
+                "trap '' PIPE; { \"$0\"; echo \"status $?\" >&2; } | head -c 100 "
+                ">/dev/null";
+        }
+        const UnattendedResult result = run_unattended(run);
+        EXPECT_EQ(installation.listing("LONG").size(), largest_listing_size) << test.shell_line;
+        EXPECT_EQ(result.error,
+                  "topic-export: the screen's transcript could not be written to "
+                  "standard output: " +
+                      test.error + "\nstatus 1\n")
+            << test.shell_line;
+    }
+}
+
+TEST(Unattended, ARunThatASignalEndsSaysSoAndHowFarTheListingGot) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+        TestInstallation installation;
+        write_largest_topic(installation);
+        UnattendedRun run = run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\nF\n");
+        // The log is not read: the program waits on its full pipe in the middle of the export.
+        run.hold_output_until = [&] { return installation.has_listing("LONG"); };
+        run.signal_when_held = signal;
+        const UnattendedResult result = run_unattended(run);
+        EXPECT_EQ(result.status, 128 + signal);
+        const std::regex report(
+            "topic-export: ended by SIG[A-Z]+ while exporting LONG: ([0-9]+) of 32767 listing "
+            "lines written\n");
+        std::smatch found;
+        ASSERT_TRUE(std::regex_match(result.error, found, report)) << result.error;
+        const std::size_t lines = std::stoul(found[1]);
+        EXPECT_GT(lines, 0u);
+        EXPECT_LT(lines, 32'767u);
+        EXPECT_EQ(installation.listing("LONG").size(), 82 * lines) << signal;
+    }
+}
+
+TEST(Unattended, HelpAndVersionReportAnOutputTheyCannotWrite) {
+    for (const std::string line : {"\"$0\" --help >/dev/full", "\"$0\" --version >&-"}) {
+        UnattendedRun run;
+        run.program = "/bin/sh";
+        run.arguments = {"-c", line, TOPIC_EXPORT_BINARY};
+        const UnattendedResult result = run_unattended(run);
+        EXPECT_EQ(result.status, 1) << line;
+        EXPECT_TRUE(result.error.starts_with("topic-export: standard output: ")) << result.error;
+    }
 }
 
 TEST(NightlyEvents, TheCrontabLineExportsAndPrintsOnlyAFailuresReport) {

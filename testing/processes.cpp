@@ -1,5 +1,6 @@
 #include "testing/processes.hpp"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,10 @@ std::optional<ProcessState> process_state(pid_t pid) {
     ProcessState found;
     rest >> found.state >> found.parent;
     return found;
+}
+
+void default_signal_dispositions() {
+    signal(SIGPIPE, SIG_DFL);
 }
 
 std::optional<pid_t> child_of(pid_t parent) {

@@ -14,6 +14,9 @@ struct ProcessState {
 };
 
 std::optional<ProcessState> process_state(pid_t pid);
+// In a child about to start a program: the signal dispositions a program gets from a shell,
+// whatever this test process set for itself (it ignores SIGPIPE).
+void default_signal_dispositions();
 // The first child that `parent` started; nothing while it has none.
 std::optional<pid_t> child_of(pid_t parent);
 // Waits until `pid` is in `state` (true), or is gone or the limit passes (false).

@@ -57,6 +57,7 @@ int colour_index(const VTermColor& colour, bool foreground) {
 }
 
 [[noreturn]] void start_child(const TerminalEmulator::Options& options) {
+    default_signal_dispositions();
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
         _exit(120);
     for (const auto& setting : options.environment) putenv(strdup(setting.c_str()));

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "testing/processes.hpp"
+
 namespace topic_export::testing {
 
 UnattendedResult run_unattended(const UnattendedRun& run, std::chrono::milliseconds limit) {
@@ -22,6 +24,7 @@ UnattendedResult run_unattended(const UnattendedRun& run, std::chrono::milliseco
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
         setsid();  // no controlling terminal
+        default_signal_dispositions();
         dup2(input[0], STDIN_FILENO);
         dup2(output[1], STDOUT_FILENO);
         dup2(error[1], STDERR_FILENO);
@@ -54,9 +57,15 @@ UnattendedResult run_unattended(const UnattendedRun& run, std::chrono::milliseco
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::array<std::string*, 2> sinks{&result.output, &result.error};
     std::array<int, 2> from_child{output[0], error[0]};
+    bool held = static_cast<bool>(run.hold_output_until);
     while ((from_child[0] >= 0 || from_child[1] >= 0) &&
            std::chrono::steady_clock::now() < deadline) {
-        std::array<pollfd, 3> waiting{pollfd{from_child[0], POLLIN, 0},
+        if (held && run.hold_output_until() &&
+            process_state(child).value_or(ProcessState{}).state == 'S') {
+            held = false;
+            if (run.signal_when_held != 0) kill(child, run.signal_when_held);
+        }
+        std::array<pollfd, 3> waiting{pollfd{held ? -1 : from_child[0], POLLIN, 0},
                                       pollfd{from_child[1], POLLIN, 0},
                                       pollfd{left.empty() ? -1 : to_child, POLLOUT, 0}};
         if (poll(waiting.data(), waiting.size(), 20) < 0 && errno != EINTR) break;

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ struct UnattendedRun {
     std::vector<std::string> environment;  // NAME=value, added to this process's
     std::string input;                     // written to standard input, which then ends
     bool keep_input_open = false;          // standard input never ends when true
+    // Standard output is not read until this holds and the program waits for its full pipe;
+    // then `signal_when_held` (if any) is sent to it.
+    std::function<bool()> hold_output_until;
+    int signal_when_held = 0;
 };
 
 struct UnattendedResult {

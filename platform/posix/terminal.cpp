@@ -403,6 +403,8 @@ void Terminal::place(CellPosition cell) {
 void Terminal::put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) {
     set_pen(attribute);
     place(cell);
+    // Every byte is one cell (a glyph of the character set is one column wide, or `?`).
+    const int next = cell.column + static_cast<int>(bytes.size());
     // Printable ASCII is its own glyph in every character set: it goes out in runs.
     while (!bytes.empty()) {
         const auto plain = std::ranges::find_if(bytes, [](char c) {
@@ -415,7 +417,6 @@ void Terminal::put(CellPosition cell, std::string_view bytes, std::uint8_t attri
         bytes.remove_prefix(length + 1);
     }
     // After the last column the terminal's own wrap rule would decide; never rely on it.
-    const int next = cell.column + static_cast<int>(bytes.size());
     terminal_cursor_ =
         next <= width_ ? std::optional<CellPosition>(CellPosition{next, cell.row}) : std::nullopt;
 }
@@ -572,7 +573,9 @@ void Terminal::discard_typed_ahead() {
     held_.clear();
     decoder_.expire(keys_);
     keys_.clear();
-    tcflush(fd_, TCIFLUSH);
+    // From the background the terminal's input is the shell's (and the kernel would stop the
+    // program for touching it).
+    if (in_foreground(fd_)) tcflush(fd_, TCIFLUSH);
 }
 
 void Terminal::restore() {

@@ -1,0 +1,227 @@
+// The built program among the shells, scripts and jobs that sysops run it from: the break key
+// ends the program and nothing else, the suspend key stops the whole job, a stopped job can be
+// killed, an ignored hangup is honoured, and a terminal that stopped reading still gets its
+// cursor and colours back.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "testing/processes.hpp"
+#include "testing/session.hpp"
+
+namespace topic_export::testing {
+namespace {
+
+constexpr std::string_view suspend_key = "\x1a";  // Ctrl+Z
+constexpr std::string_view shell_prompt = "READY> ";
+
+// A quoted word for a shell.
+std::string quoted(const std::string& word) {
+    return "'" + word + "'";
+}
+
+void write_long_topic(TestInstallation& installation, int entries = 20'000) {
+    installation.write_paths();
+    installation.write_topics({{"LONG", 'F'}});
+    installation.write_data(
+        "LONG", std::vector<TestEntry>(static_cast<std::size_t>(entries), {"NAME.ZIP", "many"}));
+}
+
+std::size_t count_of(const std::string& text, std::string_view part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// An interactive bash with job control, as a sysop's login shell is.
+TerminalEmulator::Options interactive_shell(const TestInstallation& installation) {
+    TerminalEmulator::Options options = options_for("/bin/bash", installation);
+    options.arguments = {"--norc", "--noprofile", "-i"};
+    options.environment.push_back("PS1=" + std::string(shell_prompt));
+    options.environment.push_back("TERM=xterm");
+    return options;
+}
+
+// The prompt has been shown `times` times.
+bool wait_for_prompts(TerminalEmulator& terminal, std::size_t times,
+                      std::chrono::milliseconds limit = 5s) {
+    return terminal.pump_until([&] { return count_of(terminal.output(), shell_prompt) >= times; },
+                               limit);
+}
+
+// The restoring bytes came after every byte that hid the cursor or set a colour.
+bool cursor_and_colours_given_back(const TerminalEmulator& terminal) {
+    const std::string& output = terminal.output();
+    const auto last_reset = output.rfind("\x1b[0m");
+    const auto last_colour = output.rfind("\x1b[0;");
+    return terminal.cursor_visible() && last_reset != std::string::npos &&
+           (last_colour == std::string::npos || last_colour < last_reset);
+}
+
+TEST(Jobs, TheBreakKeyEndsTheProgramAndTheWrapperScriptGoesOn) {
+    for (const std::string shell : {"/bin/dash", "/bin/bash"}) {
+        for (const bool during_export : {false, true}) {
+            TestInstallation installation;
+            write_long_topic(installation);
+            TerminalEmulator::Options options = options_for(shell, installation);
+            options.arguments = {"-c", "\"$0\"; echo \"after $?\"", TOPIC_EXPORT_BINARY};
+            TerminalEmulator terminal(options);
+            ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+            if (during_export) {
+                ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+                ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+            }
+            terminal.type(quit_key);
+            EXPECT_TRUE(terminal.wait_for_screen_text("after 0")) << shell << during_export;
+            EXPECT_EQ(terminal.wait_for_exit(), 0) << shell << during_export;
+            if (during_export) {
+                EXPECT_LT(installation.listing("LONG").size(), 82u * 20'000) << shell;
+                EXPECT_EQ(installation.listing("LONG").size() % 82, 0u) << shell;
+            }
+        }
+    }
+}
+
+TEST(Jobs, TheSuspendKeyStopsTheWholeJobAndTheShellPrompts) {
+    const std::vector<std::string> command_lines{
+        quoted(TOPIC_EXPORT_BINARY) + " | cat",
+        "sh -c '\"$0\"; echo \"after $?\"' " + quoted(TOPIC_EXPORT_BINARY),
+    };
+    for (const auto& command_line : command_lines) {
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        TerminalEmulator terminal(interactive_shell(installation));
+        ASSERT_TRUE(wait_for_prompts(terminal, 1));
+        terminal.type(command_line + "\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question)) << command_line;
+        terminal.type(suspend_key);
+        EXPECT_TRUE(wait_for_prompts(terminal, 2)) << command_line << terminal.screen_text();
+        EXPECT_TRUE(terminal.wait_for_screen_text("Stopped")) << command_line;
+        terminal.type("fg\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question)) << command_line;
+        ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
+        terminal.type("C:\\MORQ\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << command_line;
+        terminal.type("F\r");
+        EXPECT_TRUE(terminal.wait_for_screen_text("File Closed")) << command_line;
+        EXPECT_TRUE(wait_for_prompts(terminal, 3)) << command_line;
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing()) << command_line;
+    }
+}
+
+TEST(Jobs, KillEndsAStoppedJobAndGivesItsListingBack) {
+    for (const bool during_export : {false, true}) {
+        TestInstallation installation;
+        write_long_topic(installation);
+        TerminalEmulator terminal(interactive_shell(installation));
+        ASSERT_TRUE(wait_for_prompts(terminal, 1));
+        const termios shell_settings = terminal.settings_now();
+        terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        const auto program = child_of(terminal.pid());
+        ASSERT_TRUE(program);
+        if (during_export) {
+            ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+            ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+            ASSERT_TRUE(terminal.wait_until_output_stalls(*program));
+        }
+        terminal.type(suspend_key);
+        ASSERT_TRUE(wait_for_process_state(*program, 'T')) << during_export;
+        ASSERT_TRUE(wait_for_prompts(terminal, 2)) << during_export;
+        // bash sends SIGTERM, then SIGCONT: the job goes on in the background and must end.
+        terminal.type("kill %1\r");
+        EXPECT_TRUE(terminal.pump_until([&] { return !child_of(terminal.pid()); }, 5s))
+            << during_export;
+        ASSERT_TRUE(wait_for_prompts(terminal, 3));
+        EXPECT_TRUE(same_settings(shell_settings, terminal.settings_now())) << during_export;
+        // A second run is not refused: the listing is no longer held.
+        terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
+        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+        EXPECT_TRUE(terminal.wait_for_screen_text("File Closed", 60s)) << terminal.screen_text();
+        EXPECT_EQ(terminal.screen_text().find("Error"), std::string::npos) << during_export;
+        ASSERT_TRUE(wait_for_prompts(terminal, 4, 60s));
+        EXPECT_EQ(installation.listing("LONG").size(), 82u * 20'000) << during_export;
+    }
+}
+
+TEST(Jobs, AnIgnoredHangupLetsTheExportRunToTheEnd) {
+    // The program as the session's leader (a job of its own), and inside a script's job.
+    for (const std::string script : {"trap '' HUP; exec \"$0\"", "trap '' HUP; \"$0\"; true"}) {
+        TestInstallation installation;
+        write_long_topic(installation);
+        TerminalEmulator::Options options = options_for("/bin/sh", installation);
+        options.arguments = {"-c", script, TOPIC_EXPORT_BINARY};
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+        ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+        terminal.hang_up();  // the terminal's window is closed
+        EXPECT_EQ(terminal.wait_for_exit(60s), 0) << script;
+        EXPECT_EQ(installation.listing("LONG").size(), 82u * 20'000) << script;
+    }
+}
+
+TEST(Jobs, AStalledTerminalGetsItsCursorAndColoursBackAtEveryEnding) {
+    enum class Ending { quit_key, terminate, hang_up, suspend };
+    for (const Ending ending :
+         {Ending::quit_key, Ending::terminate, Ending::hang_up, Ending::suspend}) {
+        TestInstallation installation;
+        write_long_topic(installation);
+        // A job of its own whose shell can continue it.
+        TerminalEmulator::Options options = options_for("/bin/sh", installation);
+        options.arguments = {"-c", "set -m; \"$0\"; read -r go; fg >/dev/null 2>&1; exit 0",
+                             TOPIC_EXPORT_BINARY};
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        const auto program = child_of(terminal.pid());
+        ASSERT_TRUE(program);
+        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+        ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+        ASSERT_TRUE(terminal.wait_until_output_stalls(*program));
+        switch (ending) {
+            case Ending::quit_key:
+                terminal.type(quit_key);
+                break;
+            case Ending::terminate:
+                kill(*program, SIGTERM);
+                break;
+            case Ending::hang_up:
+                kill(*program, SIGHUP);
+                break;
+            case Ending::suspend:
+                terminal.type(suspend_key);
+                break;
+        }
+        // The terminal reads again only once the program has ended or stopped.
+        const char awaited = ending == Ending::suspend ? 'T' : 'Z';
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (auto state = process_state(*program); state && state->state != awaited;
+             state = process_state(*program)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << static_cast<int>(ending);
+            std::this_thread::sleep_for(2ms);
+        }
+        terminal.pump_for(100ms);  // what the terminal still had to show
+        EXPECT_TRUE(cursor_and_colours_given_back(terminal)) << static_cast<int>(ending);
+        terminal.type("go\n");
+        EXPECT_EQ(terminal.wait_for_exit(60s), 0) << static_cast<int>(ending);
+    }
+}
+
+TEST(Jobs, TheQuitKeyIsSeenWhileAnEchoWaitsForAStalledTerminal) {
+    TerminalEmulator::Options options;
+    options.program = TOPIC_EXPORT_BINARY;
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    // Each key is echoed and erased again: far more output than the terminal holds unread.
+    std::string keys;
+    for (int key = 0; key < 20'000; ++key) keys += "z\x7f";
+    terminal.type(keys);
+    ASSERT_TRUE(terminal.wait_until_output_stalls(terminal.pid()));
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit_unread(5s), 0);
+}
+
+}  // namespace
+}  // namespace topic_export::testing
