@@ -97,6 +97,48 @@ TEST(RealTerminals, AStopAndContinueAtTheQuestionTakesTheTerminalAgain) {
     EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
 }
 
+// What the terminal sends besides keys (answers split across reads, a paste, mouse, focus and
+// colour reports) never changes the reply: it is exactly what was typed or pasted.
+TEST(RealTerminals, OnlyTypedAndPastedBytesMakeTheReply) {
+    struct Piece {
+        std::string bytes;
+        std::chrono::milliseconds pause_after;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Piece> pieces;
+    };
+    const std::vector<Case> cases{
+        {"a late answer split while typing",
+         {{"C:\\MO", 0ms}, {"\x1b[5;", 120ms}, {"1R", 0ms}, {"RQ\r", 0ms}}},
+        {"the answer's ESC alone first", {{"C:\\MO", 0ms}, {"\x1b", 120ms}, {"[5;1RRQ\r", 0ms}}},
+        {"a bracketed paste", {{"\x1b[200~C:\\MORQ\x1b[201~\r", 0ms}}},
+        {"mouse and focus reports",
+         {{"C:\\\x1b[M #!M", 0ms}, {"O\x1b[I", 0ms}, {"\x1b[<0;5;7MRQ\x1b[O\r", 0ms}}},
+        {"a colour answer", {{"C:\\MO\x1b]11;rgb:1a1a/1a1a/1a1a\x07", 0ms}, {"RQ\r", 0ms}}},
+    };
+    for (const auto& test : cases) {
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+        options.answer_queries = false;  // the answers come as the case sends them
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question)) << test.what;
+        for (const auto& piece : test.pieces) {
+            terminal.type(piece.bytes);
+            terminal.pump_for(piece.pause_after);
+        }
+        ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << test.what;
+        terminal.type("F\r");
+        EXPECT_EQ(terminal.wait_for_exit(), 0) << test.what;
+        EXPECT_NE(terminal.screen_text().find("Path to MORQ Directory? C:\\MORQ\n"),
+                  std::string::npos)
+            << test.what << "\n"
+            << terminal.screen_text();
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing()) << test.what;
+    }
+}
+
 // Between two keys of a reply the terminal stays as the reply needs it: a quit key typed at any
 // moment reaches the program, never the kernel's signal keys (which would reach the calling
 // script too), and a stop at any moment finds the settings a continue must bring back.

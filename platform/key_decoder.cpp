@@ -1,5 +1,8 @@
 #include "platform/key_decoder.hpp"
 
+#include <algorithm>
+#include <string_view>
+
 namespace topic_export::platform {
 namespace {
 
@@ -8,6 +11,11 @@ constexpr std::uint8_t backspace = 0x08;
 constexpr std::uint8_t del = 0x7F;
 constexpr Key no_character{0, false};
 constexpr Key left_arrow{0, true};
+constexpr std::uint8_t bell = 0x07;
+// A sequence's parameters beyond this are not kept (no answer has so many).
+constexpr std::size_t longest_parameters = 64;
+// Reports beyond this that nobody took are dropped.
+constexpr std::size_t most_reports = 16;
 
 }  // namespace
 
@@ -32,17 +40,7 @@ KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
         case State::idle:
             break;
         case State::escape:
-            if (byte == escape) {
-                keys.push_back(Key{escape, false});  // the first was Esc; this one waits
-            } else if (byte == '[') {
-                state_ = State::csi;
-                collected_.clear();
-            } else if (byte == 'O') {
-                state_ = State::ss3;
-            } else {
-                keys.push_back(no_character);  // Alt with a key
-                state_ = State::idle;
-            }
+            start_escape(byte, keys);
             return Control::none;
         case State::ss3:
             keys.push_back(byte == 'D' ? left_arrow : no_character);
@@ -50,7 +48,8 @@ KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
             return Control::none;
         case State::csi:
             if (byte >= 0x20 && byte <= 0x3F) {
-                collected_.push_back(static_cast<char>(byte));
+                if (collected_.size() < longest_parameters)
+                    collected_.push_back(static_cast<char>(byte));
                 return Control::none;
             }
             state_ = State::idle;
@@ -60,6 +59,18 @@ KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
             }
             keys.push_back(no_character);  // a broken sequence; the byte starts afresh
             break;
+        case State::mouse:
+            if (--mouse_bytes_left_ == 0) state_ = State::idle;
+            return Control::none;
+        case State::string:
+            if (byte == bell) state_ = State::idle;
+            if (byte == escape) state_ = State::string_escape;
+            return Control::none;
+        case State::string_escape:
+            // ESC \ ends the string; ESC and anything else ends it and starts a sequence.
+            state_ = State::idle;
+            if (byte != '\\') start_escape(byte, keys);
+            return Control::none;
         case State::character:
             if (take_character(byte, keys)) return Control::none;
             // What came before is no character; this byte starts afresh.
@@ -81,6 +92,23 @@ KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
     return Control::none;
 }
 
+void KeyDecoder::start_escape(std::uint8_t byte, std::deque<Key>& keys) {
+    state_ = State::idle;
+    if (byte == escape) {
+        keys.push_back(Key{escape, false});  // the first was Esc; this one waits
+        state_ = State::escape;
+    } else if (byte == '[') {
+        state_ = State::csi;
+        collected_.clear();
+    } else if (byte == 'O') {
+        state_ = State::ss3;
+    } else if (std::string_view("]P_^X").find(static_cast<char>(byte)) != std::string_view::npos) {
+        state_ = State::string;  // OSC, DCS, APC, PM, SOS: up to BEL or ST, dropped
+    } else {
+        keys.push_back(no_character);  // Alt with a key
+    }
+}
+
 bool KeyDecoder::take_character(std::uint8_t byte, std::deque<Key>& keys) {
     collected_.push_back(static_cast<char>(byte));
     const Charset::TypedCharacter character = charset_.typed(collected_);
@@ -90,14 +118,66 @@ bool KeyDecoder::take_character(std::uint8_t byte, std::deque<Key>& keys) {
 }
 
 void KeyDecoder::finish_csi(std::uint8_t final_byte, std::deque<Key>& keys) {
-    const bool plain = collected_.empty() || collected_ == "1";
-    keys.push_back(final_byte == 'D' && plain ? left_arrow : no_character);
+    const std::string& parameters = collected_;
+    const bool marked = !parameters.empty() &&
+                        std::string_view("<=>?").find(parameters.front()) != std::string_view::npos;
+    const bool intermediates = std::ranges::any_of(
+        parameters, [](char c) { return static_cast<std::uint8_t>(c) <= 0x2F; });
+    if (final_byte == '~' && parameters == "200") {
+        pasting_ = true;
+        return;
+    }
+    if (final_byte == '~' && parameters == "201") {
+        pasting_ = false;
+        return;
+    }
+    if (final_byte == 'M' && parameters.empty()) {
+        state_ = State::mouse;  // an old-style mouse report: three bytes follow
+        mouse_bytes_left_ = 3;
+        return;
+    }
+    if ((final_byte == 'I' || final_byte == 'O') && parameters.empty()) return;  // focus
+    // Two numbers before R are the cursor position report, not Shift+F3.
+    const bool position_report =
+        final_byte == 'R' && std::ranges::count(parameters, ';') == 1 && parameters.front() != ';';
+    const bool key_final = std::string_view("ABCDEFHPQRSZ~").find(static_cast<char>(final_byte)) !=
+                           std::string_view::npos;
+    if (!marked && !intermediates && key_final && !position_report) {
+        const bool plain = parameters.empty() || parameters == "1";
+        keys.push_back(final_byte == 'D' && plain ? left_arrow : no_character);
+        return;
+    }
+    if (reports_.size() < most_reports) {
+        reports_.push_back(TerminalReport{parameters, static_cast<char>(final_byte)});
+    }
+}
+
+KeyDecoder::Pending KeyDecoder::pending() const {
+    switch (state_) {
+        case State::escape:
+        case State::ss3:
+            return Pending::escape;
+        case State::string:
+        case State::string_escape:
+            return Pending::string;
+        default:
+            return Pending::none;
+    }
 }
 
 void KeyDecoder::expire(std::deque<Key>& keys) {
-    if (!waiting()) return;
-    keys.push_back(state_ == State::escape ? Key{escape, false} : no_character);
+    const Pending was = pending();
+    if (was == Pending::none) return;
+    if (was == Pending::escape)
+        keys.push_back(state_ == State::escape ? Key{escape, false} : no_character);
     state_ = State::idle;
+}
+
+std::optional<TerminalReport> KeyDecoder::take_report() {
+    if (reports_.empty()) return std::nullopt;
+    TerminalReport report = reports_.front();
+    reports_.pop_front();
+    return report;
 }
 
 }  // namespace topic_export::platform

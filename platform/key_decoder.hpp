@@ -10,11 +10,15 @@
 
 namespace topic_export::platform {
 
-// Turns the bytes a terminal sends for typed keys into PC keys:
+// Reads what a terminal sends as its protocol, not as bytes, and turns typed keys into PC keys:
 // CR is Enter, DEL and BS are Backspace, ESC alone is Esc, ESC [ D and ESC O D are the Left
-// arrow, every other escape sequence (arrows, function keys, Home, End, Alt+key, ...) is a key
+// arrow, the other key sequences (arrows, function keys, Home, End, Alt+key, ...) are a key
 // without a character, and a character of the terminal's character set is its code page 437
 // byte (0 when there is none).
+// CSI, SS3, OSC, DCS, APC, PM and SOS sequences are taken whole, across reads, however their
+// bytes are spread in time. What is no key is never one: a bracketed paste's markers are
+// dropped (its bytes are typed keys); mouse, focus and colour reports, answers and unknown
+// sequences are dropped whole; answers are kept as reports for whoever asked.
 // The quit byte is the break key and the suspend byte the suspend key, whatever came before
 // them; neither becomes a key. ESC ESC is two Esc keys. A character of several bytes waits
 // for the rest of them however long they take.
@@ -24,9 +28,19 @@ inline constexpr std::size_t typed_ahead_limit = 4096;
 // The first of the keys typed ahead, taken from them; nothing when none is left.
 std::optional<Key> take_key(std::deque<Key>& keys);
 
+// A control sequence that is no key (ESC [ parameters final): an answer or a report.
+struct TerminalReport {
+    std::string parameters;  // the parameter and intermediate bytes, as sent
+    char final_byte = 0;
+    bool operator==(const TerminalReport&) const = default;
+};
+
 class KeyDecoder {
   public:
     enum class Control : std::uint8_t { none, break_key, suspend_key };
+    // What the decoder waits for under a timer: an ESC that is Esc when nothing follows it soon
+    // (or ESC O), or a string sequence that was never ended.
+    enum class Pending : std::uint8_t { none, escape, string };
 
     explicit KeyDecoder(std::optional<std::uint8_t> break_byte,
                         std::optional<std::uint8_t> suspend_byte = std::nullopt,
@@ -35,23 +49,32 @@ class KeyDecoder {
 
     // Decoded keys go to `keys`; tells whether the byte was the break or the suspend key.
     Control push(std::uint8_t byte, std::deque<Key>& keys);
-    // True while an escape sequence waits for more bytes (an ESC alone waits to be Esc).
-    bool waiting() const { return state_ != State::idle && state_ != State::character; }
-    // The delay for more bytes of an escape sequence has passed: it is complete as it stands.
+    Pending pending() const;
+    bool waiting() const { return pending() != Pending::none; }
+    // The timer has run out: an ESC alone is Esc, ESC O a key without a character, and an
+    // unended string is dropped.
     void expire(std::deque<Key>& keys);
+    // The oldest report not yet taken.
+    std::optional<TerminalReport> take_report();
+    // Between a bracketed paste's markers.
+    bool pasting() const { return pasting_; }
 
   private:
-    enum class State { idle, escape, csi, ss3, character };
+    enum class State { idle, escape, csi, ss3, string, string_escape, mouse, character };
     void finish_csi(std::uint8_t final_byte, std::deque<Key>& keys);
     // One more byte of a character in the terminal's character set; false when the bytes so far
     // are no character.
     bool take_character(std::uint8_t byte, std::deque<Key>& keys);
+    void start_escape(std::uint8_t byte, std::deque<Key>& keys);
 
     std::optional<std::uint8_t> break_byte_;
     std::optional<std::uint8_t> suspend_byte_;
     const Charset& charset_;
     State state_ = State::idle;
     std::string collected_;
+    int mouse_bytes_left_ = 0;
+    bool pasting_ = false;
+    std::deque<TerminalReport> reports_;
 };
 
 }  // namespace topic_export::platform

@@ -63,6 +63,54 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoPcKeys) {
     }
 }
 
+TEST(KeyDecoder, WhatIsNoKeyIsDroppedWhole) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::deque<Key> keys;
+    };
+    const std::vector<Case> cases{
+        {"bracketed paste markers", "\x1b[200~ab\x1b[201~", {byte('a'), byte('b')}},
+        {"old-style mouse click", "a\x1b[M #!b", {byte('a'), byte('b')}},
+        {"sgr mouse report", "a\x1b[<0;12;5Mb\x1b[<0;12;5m", {byte('a'), byte('b')}},
+        {"focus reports", "\x1b[Ia\x1b[O", {byte('a')}},
+        {"colour answer ended by bel",
+         "a\x1b]11;rgb:1a1a/1a1a/1a1a\x07"
+         "b",
+         {byte('a'), byte('b')}},
+        {"colour answer ended by st", "a\x1b]11;rgb:ffff/ffff/ffff\x1b\\b", {byte('a'), byte('b')}},
+        {"device control string", "\x1bP1$r0m\x1b\\a", {byte('a')}},
+        {"device attributes", "\x1b[?62;22ca", {byte('a')}},
+        {"cursor position report", "\x1b[5;1Ra", {byte('a')}},
+        {"mode report", "\x1b[?25;1$ya", {byte('a')}},
+        {"window report", "\x1b[8;25;80ta", {byte('a')}},
+    };
+    for (const auto& test : cases) {
+        const Decoded decoded = decode(test.bytes);
+        EXPECT_EQ(decoded.keys, test.keys) << test.what;
+    }
+}
+
+TEST(KeyDecoder, AReportWaitsForItsEndWithoutATimerAndIsKeptForWhoAsked) {
+    KeyDecoder decoder(std::nullopt);
+    std::deque<Key> keys;
+    for (const char c : std::string_view("\x1b[5;"))
+        decoder.push(static_cast<std::uint8_t>(c), keys);
+    EXPECT_FALSE(decoder.waiting());  // a slow link may take its time
+    decoder.expire(keys);
+    for (const char c : std::string_view("1R")) decoder.push(static_cast<std::uint8_t>(c), keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(decoder.take_report(), (TerminalReport{"5;1", 'R'}));
+    EXPECT_EQ(decoder.take_report(), std::nullopt);
+    // A string that never ends holds the input only until its timer runs out.
+    decoder.push(0x1b, keys);
+    decoder.push(']', keys);
+    EXPECT_EQ(decoder.pending(), KeyDecoder::Pending::string);
+    decoder.expire(keys);
+    decoder.push('a', keys);
+    EXPECT_EQ(keys, (std::deque<Key>{byte('a')}));
+}
+
 TEST(KeyDecoder, TheQuitByteIsTheBreakKeyAndNeverAKey) {
     const Decoded decoded = decode(
         "a\x1c"

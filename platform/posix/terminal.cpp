@@ -154,54 +154,20 @@ std::string cup_of(CellPosition cell) {
     return "\x1b[" + std::to_string(cell.row) + ";" + std::to_string(cell.column) + "H";
 }
 
-// The first answer of the form ESC [ <prefix> digits ... <final> in `bytes`: where it starts,
-// how long it is, and its numbers.
-struct Answer {
-    std::size_t start = 0;
-    std::size_t length = 0;
+// The numbers of a report's parameters ("5;1" gives 5 and 1); nothing when it holds anything
+// else. A number too large for an int reads as the largest.
+std::optional<std::vector<int>> numbers_of(std::string_view parameters) {
     std::vector<int> numbers;
-};
-
-std::optional<Answer> find_answer(std::string_view bytes, std::string_view prefix,
-                                  std::string_view final_bytes) {
-    for (std::size_t start = bytes.find('\x1b'); start != std::string_view::npos;
-         start = bytes.find('\x1b', start + 1)) {
-        std::string_view rest = bytes.substr(start + 1);
-        if (!rest.starts_with('[') || !rest.substr(1).starts_with(prefix)) continue;
-        rest.remove_prefix(1 + prefix.size());
-        Answer answer{start, 0, {}};
-        std::size_t used = 2 + prefix.size();
-        for (;;) {
-            const std::size_t digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
-            if (digits == 0) break;
-            answer.numbers.push_back(bounded_number(std::string(rest.substr(0, digits))));
-            rest.remove_prefix(digits);
-            used += digits;
-            if (!rest.starts_with(';')) break;
-            rest.remove_prefix(1);
-            ++used;
+    for (;;) {
+        const std::size_t digits = std::min(parameters.find(';'), parameters.size());
+        const std::string_view number = parameters.substr(0, digits);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) {
+            return std::nullopt;
         }
-        if (!answer.numbers.empty() && rest.starts_with(final_bytes)) {
-            answer.length = used + final_bytes.size();
-            return answer;
-        }
+        numbers.push_back(bounded_number(std::string(number)));
+        if (digits == parameters.size()) return numbers;
+        parameters.remove_prefix(digits + 1);
     }
-    return std::nullopt;
-}
-
-// Where in `bytes` an answer may have begun that has not ended yet (an ESC, then "[", "?",
-// digits, ";" and "$" in that order), or npos.
-std::size_t unfinished_answer(std::string_view bytes) {
-    const std::size_t start = bytes.rfind('\x1b');
-    if (start == std::string_view::npos) return start;
-    std::string_view rest = bytes.substr(start + 1);
-    if (rest.empty()) return start;
-    if (rest.front() != '[') return std::string_view::npos;
-    rest.remove_prefix(1);
-    if (rest.starts_with('?')) rest.remove_prefix(1);
-    const std::size_t tail = rest.find_first_not_of("0123456789;");
-    if (tail == std::string_view::npos) return start;
-    return rest.substr(tail) == "$" ? start : std::string_view::npos;
 }
 
 }  // namespace
@@ -306,6 +272,7 @@ void Terminal::ask_start_state() {
     out_ += start_questions;
     cursor_answers_due_ = 1;
     mode_answers_due_ = 1;
+    asked_at_ = std::chrono::steady_clock::now();
     write_out(std::nullopt);
     wait_for_cursor_answer(answer_bound);
     starting_ = false;
@@ -332,36 +299,24 @@ void Terminal::wait_for_cursor_answer(std::chrono::milliseconds bound) {
 }
 
 void Terminal::take_input(std::string_view bytes) {
-    held_.append(bytes);
-    while (cursor_answers_due_ > 0 || mode_answers_due_ > 0) {
-        std::optional<Answer> position;
-        if (cursor_answers_due_ > 0) position = find_answer(held_, "", "R");
-        if (position && position->numbers.size() != 2) position.reset();
-        std::optional<Answer> visibility;
-        if (mode_answers_due_ > 0) visibility = find_answer(held_, "?", "$y");
-        if (visibility && (visibility->numbers.size() != 2 || visibility->numbers[0] != 25)) {
-            visibility.reset();
-        }
-        if (!position && !visibility) break;
-        const bool cursor_first = position && (!visibility || position->start < visibility->start);
-        const Answer& answer = cursor_first ? *position : *visibility;
-        feed(std::string_view(held_).substr(0, answer.start));
-        if (cursor_first) {
+    feed(bytes);
+    // The answers to the program's questions; any other report is dropped.
+    while (const auto report = decoder_.take_report()) {
+        if (report->final_byte == 'R' && cursor_answers_due_ > 0) {
+            const auto numbers = numbers_of(report->parameters);
+            if (!numbers || numbers->size() != 2) continue;
             --cursor_answers_due_;
-            answered_cursor_ = CellPosition{std::clamp(answer.numbers[1], 1, width_),
-                                            std::clamp(answer.numbers[0], 1, height_)};
-        } else {
+            answered_cursor_ = CellPosition{std::clamp((*numbers)[1], 1, width_),
+                                            std::clamp((*numbers)[0], 1, height_)};
+        } else if (report->final_byte == 'y' && report->parameters.starts_with('?') &&
+                   report->parameters.ends_with('$') && mode_answers_due_ > 0) {
+            const auto numbers = numbers_of(
+                std::string_view(report->parameters).substr(1, report->parameters.size() - 2));
+            if (!numbers || numbers->size() != 2 || (*numbers)[0] != 25) continue;
             --mode_answers_due_;
-            answered_visibility_ = answer.numbers[1];
+            answered_visibility_ = (*numbers)[1];
         }
-        held_.erase(0, answer.start + answer.length);
     }
-    const std::size_t keep = cursor_answers_due_ > 0 || mode_answers_due_ > 0
-                                 ? unfinished_answer(held_)
-                                 : std::string::npos;
-    const std::size_t fed = keep == std::string::npos ? held_.size() : keep;
-    feed(std::string_view(held_).substr(0, fed));
-    held_.erase(0, fed);
 }
 
 void Terminal::feed(std::string_view bytes) {
@@ -382,6 +337,14 @@ void Terminal::feed(std::string_view bytes) {
         }
         if (keys_.size() > typed_ahead_limit) keys_.resize(before);
     }
+}
+
+std::chrono::milliseconds Terminal::pending_patience() const {
+    if (decoder_.pending() == KeyDecoder::Pending::string) return string_patience;
+    // While an answer of the terminal is awaited, an ESC may be its first byte on a slow link.
+    const bool answer_due = (cursor_answers_due_ > 0 || mode_answers_due_ > 0) &&
+                            std::chrono::steady_clock::now() < asked_at_ + late_answer_window;
+    return answer_due ? answer_bound : escape_delay;
 }
 
 void Terminal::set_pen(std::uint8_t attribute) {
@@ -492,6 +455,7 @@ std::optional<CellPosition> Terminal::cursor_moved() {
     answered_cursor_.reset();
     out_ += cursor_question;
     ++cursor_answers_due_;
+    asked_at_ = std::chrono::steady_clock::now();
     write_out(std::nullopt);
     wait_for_cursor_answer(answer_bound);
     if (!answered_cursor_) {
@@ -516,8 +480,8 @@ std::optional<Key> Terminal::wait_key() {
         std::array<pollfd, 2> waiting{pollfd{fd_, POLLIN, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
         // Without a wakeup the break request is looked at every tenth of a second.
         const int idle = waiting[1].fd >= 0 ? -1 : 100;
-        const bool escape_waits = decoder_.waiting() || !held_.empty();
-        const int timeout = escape_waits ? static_cast<int>(escape_delay.count()) : idle;
+        const bool escape_waits = decoder_.waiting();
+        const int timeout = escape_waits ? static_cast<int>(pending_patience().count()) : idle;
         const int ready = poll(waiting.data(), waiting.size(), timeout);
         if (ready < 0) {
             if (errno == EINTR) continue;
@@ -525,8 +489,6 @@ std::optional<Key> Terminal::wait_key() {
             continue;
         }
         if (ready == 0 && escape_waits) {
-            feed(held_);
-            held_.clear();
             decoder_.expire(keys_);
             continue;
         }
@@ -570,7 +532,6 @@ void Terminal::notice_typing() {
 
 void Terminal::discard_typed_ahead() {
     keys_.clear();
-    held_.clear();
     decoder_.expire(keys_);
     keys_.clear();
     // From the background the terminal's input is the shell's (and the kernel would stop the

@@ -32,6 +32,10 @@ class Terminal final : public Screen, public Keyboard {
     // How long an ESC waits for the rest of a sequence before it counts as the Esc key: short,
     // since Esc is how an operator erases a reply to type it again at once.
     static constexpr std::chrono::milliseconds escape_delay{50};
+    // How long an answer may come late enough to make a lone ESC wait for the rest of it.
+    static constexpr std::chrono::seconds late_answer_window{5};
+    // How long a string sequence (OSC, DCS, ...) that was never ended holds the input.
+    static constexpr std::chrono::milliseconds string_patience{1000};
     // How often a busy program inside another job looks for the quit and suspend keys.
     static constexpr std::chrono::milliseconds busy_look_interval{10};
 
@@ -71,6 +75,8 @@ class Terminal final : public Screen, public Keyboard {
     bool read_input();
     void take_input(std::string_view bytes);
     void feed(std::string_view bytes);
+    // How long the decoder's pending sequence may wait for its next byte.
+    std::chrono::milliseconds pending_patience() const;
     // Hands the output to the terminal; waits for a terminal that does not read until a break
     // request, or, with a patience, at most that long each time. Tells whether all of it went.
     bool write_out(std::optional<std::chrono::milliseconds> patience);
@@ -105,7 +111,7 @@ class Terminal final : public Screen, public Keyboard {
     std::unique_ptr<Charset> charset_;  // the locale's: what is shown and typed
     KeyDecoder decoder_;
     std::deque<Key> keys_;
-    std::string held_;  // input that may be the start of an answer
+    std::chrono::steady_clock::time_point asked_at_{};  // when the terminal was last asked
     int cursor_answers_due_ = 0;
     int mode_answers_due_ = 0;
     std::optional<CellPosition> answered_cursor_;
