@@ -209,6 +209,45 @@ TEST(Jobs, AStalledTerminalGetsItsCursorAndColoursBackAtEveryEnding) {
     }
 }
 
+TEST(Jobs, CtrlSAndCtrlQPauseAndResumeAnExportAndNeverReachTheShell) {
+    // A job of its own (not read while busy) and a wrapper's job (read by the program).
+    // The shell tells how many bytes it read: a Ctrl+S or Ctrl+Q left over would count.
+    const std::string shell_reads = "; read -r line; echo \"shell read: $line (${#line})\"";
+    for (const std::string& script :
+         std::vector<std::string>{"set -m; \"$0\"" + shell_reads, "\"$0\"" + shell_reads}) {
+        TestInstallation installation;
+        write_long_topic(installation);
+        TerminalEmulator::Options options = options_for("/bin/sh", installation);
+        options.arguments = {"-c", script, TOPIC_EXPORT_BINARY};
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        const auto program = child_of(terminal.pid());
+        ASSERT_TRUE(program);
+        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+        ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+        terminal.type("\x13");  // Ctrl+S
+        // Paused: the terminal is read, yet the program waits and its listing stops growing.
+        std::size_t size = 0;
+        int steady = 0;
+        ASSERT_TRUE(terminal.pump_until([&] {
+            const std::size_t now = installation.listing("LONG").size();
+            const bool waiting = process_state(*program).value_or(ProcessState{}).state == 'S';
+            steady = now == size && waiting ? steady + 1 : 0;
+            size = now;
+            return steady >= 10;
+        })) << script;
+        EXPECT_LT(size, 82u * 20'000) << script;
+        EXPECT_EQ(terminal.screen_text().find("File Closed"), std::string::npos) << script;
+        terminal.type("\x11");  // Ctrl+Q
+        ASSERT_TRUE(terminal.wait_for_screen_text("File Closed", 60s)) << script;
+        terminal.type("next\n");
+        EXPECT_EQ(terminal.wait_for_exit(), 0) << script;
+        EXPECT_NE(terminal.screen_text().find("shell read: next (4)\n"), std::string::npos)
+            << script << terminal.screen_text();
+        EXPECT_EQ(installation.listing("LONG").size(), 82u * 20'000) << script;
+    }
+}
+
 TEST(Jobs, TheQuitKeyIsSeenWhileAnEchoWaitsForAStalledTerminal) {
     TerminalEmulator::Options options;
     options.program = TOPIC_EXPORT_BINARY;

@@ -277,6 +277,33 @@ std::string without_sequences(std::string_view output) {
     return text;
 }
 
+// Under a legacy East Asian codeset the box glyphs are two columns wide: they are `?` there,
+// so that a 12-byte name keeps its 12 cells and " exported" its column.
+TEST(RealTerminals, AGlyphWiderThanACellInTheLocaleIsAQuestionMark) {
+    const std::string entry =
+        "\xC4\xC4"
+        "ABCD\xB3\xB3.ZIP";  // ──ABCD││.ZIP
+    TestInstallation installation;
+    installation.write_paths();
+    installation.write_topics({{"FILES", 'F'}});
+    installation.write_data("FILES", {{entry, "new"}});
+    TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+    const auto locale = generated_locale("ja_JP", "EUC-JP");
+    options.environment.insert(options.environment.end(), locale.begin(), locale.end());
+    options.utf8 = false;  // each byte a cell: a two-column form would show as two
+#ifdef TOPIC_EXPORT_SANITIZED
+    options.environment.push_back("LSAN_OPTIONS=suppressions=" TOPIC_EXPORT_SOURCE_DIR
+                                  "/testing/lsan-glibc-locpath.supp");
+#endif
+    TerminalEmulator terminal(options);
+    ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
+    EXPECT_NE(terminal.screen_text().find("File          ??ABCD??.ZIP   exported\n"),
+              std::string::npos)
+        << terminal.screen_text();
+    EXPECT_EQ(c1_controls_in(terminal.output()), 0u);
+    EXPECT_EQ(installation.listing("FILES").substr(0, entry.size()), entry);
+}
+
 TEST(RealTerminals, GlyphsAndKeysFollowTheLocalesCharacterSet) {
     // An 8-bit terminal: a byte in 0x80-0x9F would be a C1 control there (0x90 starts a
     // device control string that swallows everything after it).

@@ -1,6 +1,7 @@
 #include "testing/session.hpp"
 
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 namespace topic_export::testing {
@@ -14,16 +15,21 @@ TerminalEmulator::Options options_for(const std::string& program,
     return options;
 }
 
-std::vector<std::string> latin1_locale() {
+std::vector<std::string> generated_locale(const std::string& source, const std::string& charmap) {
     static const TemporaryDirectory directory;
-    static const bool generated = [] {
-        const std::string command = "localedef -i en_US -f ISO-8859-1 '" +
-                                    (directory.path() / "en_US.ISO-8859-1").string() +
-                                    "' >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0;
-    }();
-    if (!generated) throw std::runtime_error("localedef cannot generate en_US.ISO-8859-1");
-    return {"LOCPATH=" + directory.path().string(), "LC_ALL=en_US.ISO-8859-1"};
+    static std::map<std::string, bool> generated;
+    const std::string name = source + "." + charmap;
+    if (!generated.contains(name)) {
+        const std::string command = "localedef -i " + source + " -f " + charmap + " '" +
+                                    (directory.path() / name).string() + "' >/dev/null 2>&1";
+        generated[name] = std::system(command.c_str()) == 0;
+    }
+    if (!generated[name]) throw std::runtime_error("localedef cannot generate " + name);
+    return {"LOCPATH=" + directory.path().string(), "LC_ALL=" + name};
+}
+
+std::vector<std::string> latin1_locale() {
+    return generated_locale("en_US", "ISO-8859-1");
 }
 
 bool answer_questions(TerminalEmulator& terminal, std::string_view installation_reply,

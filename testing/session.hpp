@@ -20,8 +20,10 @@ TerminalEmulator::Options options_for(const std::string& program,
 // The unprivileged user that tests run the program as where permissions matter.
 inline constexpr uid_t nobody = 65534;
 
-// The settings of a Latin-1 locale (ISO-8859-1), generated once per process where the system
-// has none.
+// The settings of a locale made with localedef from its source and character map, into a
+// directory of the test process's own, once per process.
+std::vector<std::string> generated_locale(const std::string& source, const std::string& charmap);
+// A Latin-1 locale (ISO-8859-1).
 std::vector<std::string> latin1_locale();
 
 // Answers both questions as they come, without waiting for the end; false when a question

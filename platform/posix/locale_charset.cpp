@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cwchar>
 #include <optional>
 #include <string>
 
@@ -35,13 +36,30 @@ std::optional<std::string> converted(iconv_t descriptor, std::string_view text, 
     return out;
 }
 
-// A codeset other than UTF-8: typed bytes are read through iconv as well.
+// How many columns a character's form in a locale takes (wcwidth); -1 when the locale does
+// not read it as one character.
+int columns_in(locale_t locale, std::string_view form) {
+    const locale_t before = uselocale(locale);
+    std::mbstate_t state{};
+    wchar_t character = 0;
+    const std::size_t used = std::mbrtowc(&character, form.data(), form.size(), &state);
+    const int columns = used == form.size() ? ::wcwidth(character) : -1;
+    uselocale(before);
+    return columns;
+}
+
+// A codeset other than UTF-8: typed bytes are read through iconv as well. Where the locale is
+// known, a glyph whose form there is not one column wide (the box glyphs of the East Asian
+// codesets take two) is `?`, so that every byte keeps its one cell.
 class IconvCharset final : public Charset {
   public:
-    IconvCharset(iconv_t to_terminal, iconv_t from_terminal) : from_terminal_(from_terminal) {
+    IconvCharset(iconv_t to_terminal, iconv_t from_terminal, locale_t locale)
+        : from_terminal_(from_terminal) {
         show_glyphs_as([&](std::string_view glyph) {
             int error = 0;
-            return converted(to_terminal, glyph, error);
+            auto form = converted(to_terminal, glyph, error);
+            if (form && locale != locale_t{} && columns_in(locale, *form) != 1) form.reset();
+            return form;
         });
     }
     ~IconvCharset() override { iconv_close(from_terminal_); }
@@ -63,11 +81,12 @@ std::unique_ptr<Charset> charset_of_locale() {
     const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{});
     if (locale == locale_t{}) return charset_named("ANSI_X3.4-1968");  // an unknown locale is C
     const std::string codeset = nl_langinfo_l(CODESET, locale);
+    auto charset = charset_named(codeset, locale);
     freelocale(locale);
-    return charset_named(codeset);
+    return charset;
 }
 
-std::unique_ptr<Charset> charset_named(std::string_view codeset) {
+std::unique_ptr<Charset> charset_named(std::string_view codeset, locale_t locale) {
     const std::string name(codeset);
     if (std::ranges::find(utf8_names, codeset) != std::end(utf8_names)) {
         return std::make_unique<Charset>();
@@ -79,7 +98,7 @@ std::unique_ptr<Charset> charset_named(std::string_view codeset) {
     if (from_terminal == iconv_t(-1)) {
         charset = std::make_unique<Charset>();
     } else {
-        charset = std::make_unique<IconvCharset>(to_terminal, from_terminal);
+        charset = std::make_unique<IconvCharset>(to_terminal, from_terminal, locale);
     }
     iconv_close(to_terminal);
     return charset;
