@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "testing/processes.hpp"
 #include "testing/session.hpp"
+#include "testing/temporary_directory.hpp"
 
 namespace topic_export::testing {
 namespace {
@@ -275,6 +277,41 @@ std::string without_sequences(std::string_view output) {
         while (at < output.size() && (output[at] < 0x40 || output[at] > 0x7E)) ++at;
     }
     return text;
+}
+
+// A terminal that cannot place its cursor gets no escape sequence at all: the transcript's rows
+// as lines, the question's row as it is typed, and the export works.
+TEST(RealTerminals, ATerminalWithoutCursorAddressingGetsTheTranscriptAsLines) {
+    const TemporaryDirectory terminfo;
+    const std::string entry = (terminfo.path() / "nocup.src").string();
+    std::ofstream(entry) << "nocup|a terminal without cursor addressing,\n\tcols#80, lines#24,\n";
+    ASSERT_EQ(std::system(("tic -o '" + terminfo.path().string() + "' '" + entry + "'").c_str()),
+              0);
+    for (const std::vector<std::string>& settings :
+         {std::vector<std::string>{"TERM=dumb"},
+          std::vector<std::string>{"TERM=nocup", "TERMINFO=" + terminfo.path().string()}}) {
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+        options.environment.insert(options.environment.end(), settings.begin(), settings.end());
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question)) << settings.front();
+        terminal.type("C:\\MOX\x7fRQ\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << settings.front();
+        terminal.type("F\r");
+        ASSERT_EQ(terminal.wait_for_exit(), 0) << settings.front();
+        EXPECT_EQ(terminal.output().find('\x1b'), std::string::npos) << settings.front();
+        EXPECT_NE(terminal.screen_text().find("Path to MORQ Directory? C:\\MORQ\n"
+                                              "\n"
+                                              "Select Database Topic letter (i.e. F for Files)? F\n"
+                                              "FILES    opened for input\n"
+                                              "Number of records is  3\n"
+                                              "File          README.TXT     exported\n"),
+                  std::string::npos)
+            << settings.front() << "\n"
+            << terminal.screen_text();
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing()) << settings.front();
+    }
 }
 
 // Under a legacy East Asian codeset the box glyphs are two columns wide: they are `?` there,

@@ -21,10 +21,48 @@ bool shows_blank(char c) {
 
 }  // namespace
 
-UnattendedScreen::UnattendedScreen(const Charset& charset, Output output)
+UnattendedScreen::UnattendedScreen(const Charset& charset, Output output, bool live_reply)
     : charset_(charset),
       output_(std::move(output)),
-      cells_(static_cast<std::size_t>(columns * rows), blank) {}
+      cells_(static_cast<std::size_t>(columns * rows), blank),
+      live_reply_(live_reply) {}
+
+void UnattendedScreen::show_cursor(bool visible) {
+    if (live_reply_ && replying_ && !visible && live_row_ > 0) {
+        // The reply ended: its row stands as shown; the rows it filled before are final too.
+        pending_ += '\n';
+        written_ = std::max(written_, live_row_);
+        live_shown_.clear();
+        live_row_ = 0;
+    }
+    replying_ = visible;
+}
+
+std::string_view UnattendedScreen::glyph_at(int column, int row) const {
+    return charset_.glyph(static_cast<std::uint8_t>(cells_[cell_index({column, row})]));
+}
+
+void UnattendedScreen::show_live_row() {
+    // A reply that runs on to the next row: the row before stands as it is.
+    if (live_row_ != 0 && live_row_ != cursor_.row) {
+        pending_ += '\n';
+        written_ = std::max(written_, live_row_);
+        live_shown_.clear();
+    }
+    live_row_ = cursor_.row;
+    const auto wanted = static_cast<std::size_t>(cursor_.column - 1);
+    std::size_t same = 0;
+    while (same < live_shown_.size() && same < wanted &&
+           live_shown_[same] == glyph_at(static_cast<int>(same) + 1, live_row_)) {
+        ++same;
+    }
+    for (std::size_t erased = live_shown_.size(); erased > same; --erased) pending_ += "\b \b";
+    live_shown_.resize(same);
+    for (std::size_t column = same + 1; column <= wanted; ++column) {
+        live_shown_.emplace_back(glyph_at(static_cast<int>(column), live_row_));
+        pending_ += live_shown_.back();
+    }
+}
 
 void UnattendedScreen::put(CellPosition cell, std::string_view bytes, std::uint8_t) {
     std::ranges::copy(bytes, cells_.begin() + static_cast<std::ptrdiff_t>(cell_index(cell)));
@@ -39,11 +77,20 @@ void UnattendedScreen::scroll_up(std::uint8_t) {
     std::copy(cells_.begin() + columns, cells_.end(), cells_.begin());
     std::fill(cells_.end() - columns, cells_.end(), blank);
     --written_;
+    if (live_row_ > 1) --live_row_;
 }
 
 void UnattendedScreen::flush() {
     if (!replying_) {
         for (; written_ < cursor_.row - 1; ++written_) append_row(written_ + 1);
+    } else if (live_reply_) {
+        for (; written_ < cursor_.row - 1 && written_ + 1 < live_row_; ++written_) {
+            append_row(written_ + 1);
+        }
+        if (live_row_ == 0) {
+            for (; written_ < cursor_.row - 1; ++written_) append_row(written_ + 1);
+        }
+        show_live_row();
     }
     write_out();
 }
@@ -94,6 +141,10 @@ void UnattendedKeyboard::decode(std::string_view bytes) {
     constexpr Key backspace{0x08, false};
     for (const char c : bytes) {
         const auto byte = static_cast<std::uint8_t>(c);
+        if (break_byte_ && byte == *break_byte_) {
+            request_break();
+            continue;
+        }
         const bool swallowed = after_cr_ && byte == '\n';  // CR LF is one Enter
         after_cr_ = byte == '\r';
         if (swallowed) continue;

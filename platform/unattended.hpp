@@ -26,7 +26,10 @@ class UnattendedScreen final : public Screen {
     static constexpr int columns = 80;
     static constexpr int rows = 25;
 
-    UnattendedScreen(const Charset& charset, Output output);
+    // `live_reply`: the output is a terminal that cannot place its cursor (TERM=dumb). The row
+    // of a question is shown as it is typed, appended to and erased with BS blank BS, and ends
+    // with a line feed when the reply ends.
+    UnattendedScreen(const Charset& charset, Output output, bool live_reply = false);
 
     int width() const override { return columns; }
     int height() const override { return rows; }
@@ -34,7 +37,7 @@ class UnattendedScreen final : public Screen {
     void put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) override;
     void scroll_up(std::uint8_t attribute) override;
     void move_cursor(CellPosition cell) override { cursor_ = cell; }
-    void show_cursor(bool visible) override { replying_ = visible; }
+    void show_cursor(bool visible) override;
     void flush() override;
     // The end of the run: the rows left are written.
     void finish();
@@ -42,6 +45,9 @@ class UnattendedScreen final : public Screen {
   private:
     void append_row(int row);
     void write_out();
+    // The live row: what the console's row holds up to the cursor, against what was shown.
+    void show_live_row();
+    std::string_view glyph_at(int column, int row) const;
 
     const Charset& charset_;
     Output output_;
@@ -50,6 +56,9 @@ class UnattendedScreen final : public Screen {
     bool replying_ = false;  // a reply is typed: its rows may still change
     int written_ = 0;        // rows from the top that have been written
     std::string pending_;
+    bool live_reply_;
+    std::vector<std::string> live_shown_;  // the glyphs shown of the live row, one a cell
+    int live_row_ = 0;
 };
 
 // The keyboard of a run without a terminal: each byte of the input is one key, with no escape
@@ -62,7 +71,9 @@ class UnattendedKeyboard final : public Keyboard {
     // the wait.
     using Input = std::function<std::optional<std::string>()>;
 
-    explicit UnattendedKeyboard(Input input) : input_(std::move(input)) {}
+    // `break_byte`: a byte that is the break key (a terminal's quit key), never a key.
+    explicit UnattendedKeyboard(Input input, std::optional<std::uint8_t> break_byte = std::nullopt)
+        : input_(std::move(input)), break_byte_(break_byte) {}
 
     std::optional<Key> wait_key() override;
     void notice_typing() override {}
@@ -73,6 +84,7 @@ class UnattendedKeyboard final : public Keyboard {
     void decode(std::string_view bytes);
 
     Input input_;
+    std::optional<std::uint8_t> break_byte_;
     std::deque<Key> keys_;
     bool after_cr_ = false;
     bool ended_ = false;
@@ -87,6 +99,13 @@ class UnattendedDevice final : public ConsoleDevice {
         : charset_(std::move(charset)),
           screen_(*charset_, std::move(output)),
           keyboard_(std::move(input)) {}
+    // On a terminal that cannot place its cursor: the question's row is shown live and the
+    // terminal's quit byte is the break key.
+    UnattendedDevice(std::unique_ptr<Charset> charset, UnattendedScreen::Output output,
+                     UnattendedKeyboard::Input input, std::optional<std::uint8_t> break_byte)
+        : charset_(std::move(charset)),
+          screen_(*charset_, std::move(output), true),
+          keyboard_(std::move(input), break_byte) {}
     Screen& screen() override { return screen_; }
     Keyboard& keyboard() override { return keyboard_; }
     void restore() override { screen_.finish(); }

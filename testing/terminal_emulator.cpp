@@ -60,6 +60,7 @@ int colour_index(const VTermColor& colour, bool foreground) {
     default_signal_dispositions();
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
         _exit(120);
+    setenv("TERM", "xterm", 1);  // what libvterm emulates, whatever this process runs under
     for (const auto& setting : options.environment) putenv(strdup(setting.c_str()));
     // Only the terminal's three descriptors go to the program, so that a limit on open files
     // counts from there.

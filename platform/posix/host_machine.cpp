@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -18,10 +19,12 @@
 
 #include "platform/break_request.hpp"
 #include "platform/posix/break_wakeup.hpp"
+#include "platform/posix/dumb_terminal.hpp"
 #include "platform/posix/host_files.hpp"
 #include "platform/posix/locale_charset.hpp"
 #include "platform/posix/posix_io.hpp"
 #include "platform/posix/terminal.hpp"
+#include "platform/posix/terminfo.hpp"
 #include "platform/unattended.hpp"
 
 extern char** environ;
@@ -303,6 +306,9 @@ class HostMachine final : public Machine {
     }
 
     std::unique_ptr<ConsoleDevice> open_console() override {
+        if (!terminal_places_cursor(std::getenv("TERM"))) {
+            if (auto dumb = open_dumb_terminal()) return dumb;
+        }
         if (auto terminal = Terminal::open()) {
             return std::make_unique<TerminalDevice>(std::move(terminal));
         }
