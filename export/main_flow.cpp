@@ -37,15 +37,24 @@ void run_program(Runtime& runtime) {
 int run_deliverable(const Deliverable& deliverable, int argc, const char* const* argv) {
     platform::Machine& machine = platform::host_machine();
     const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
-    if (const auto answer = command_line_answer(deliverable, arguments)) {
-        machine.write_standard_output(*answer);  // no terminal touched, no handler installed
-        if (const auto failure = machine.standard_output_failure()) {
-            machine.write_standard_error(std::string(deliverable.name) +
-                                         ": standard output: " + *failure + "\n");
-            return 1;
-        }
-        return 0;
+    const CommandLine command_line = read_command_line(deliverable, arguments);
+    // An answer or a refusal touches no terminal and installs no handler.
+    switch (command_line.action) {
+        case CommandLine::Action::refuse:
+            machine.write_standard_error(command_line.text);
+            return usage_status;
+        case CommandLine::Action::answer:
+            machine.write_standard_output(command_line.text);
+            if (const auto failure = machine.standard_output_failure()) {
+                machine.write_standard_error(std::string(deliverable.name) +
+                                             ": standard output: " + *failure + "\n");
+                return output_failed_status;
+            }
+            return 0;
+        case CommandLine::Action::run:
+            break;
     }
+    if (command_line.unattended) machine.want_unattended_run();
     return Program(deliverable, machine).run(run_program);
 }
 

@@ -164,9 +164,8 @@ TEST(Unattended, HelpAndVersionAnswerWithoutATerminal) {
         run.arguments = {argument};
         const UnattendedResult result = run_unattended(run);
         EXPECT_EQ(result.status, 0);
-        EXPECT_TRUE(result.output.starts_with(argument == "--help"
-                                                  ? "Usage: topic-export-386 [--help] [--version]\n"
-                                                  : "topic-export-386 "))
+        EXPECT_TRUE(result.output.starts_with(
+            argument == "--help" ? "Usage: topic-export-386 [OPTION]...\n" : "topic-export-386 "))
             << result.output;
         EXPECT_EQ(result.error, "");
     }
@@ -177,7 +176,7 @@ std::string made_local(std::string text, const TestInstallation& installation) {
     const std::pair<std::string, std::string> local[] = {
         {"/srv/morq/BBS", installation.start().string()},
         {"/srv/morq", installation.root().string()},
-        {"/usr/bin/topic-export", TOPIC_EXPORT_BINARY},
+        {TOPIC_EXPORT_INSTALLED_PROGRAM, TOPIC_EXPORT_BINARY},
     };
     for (const auto& [example, here] : local) {
         for (std::size_t at = text.find(example); at != std::string::npos;
@@ -189,7 +188,7 @@ std::string made_local(std::string text, const TestInstallation& installation) {
 }
 
 std::string documented(const std::string& name) {
-    std::ifstream in(std::string(TOPIC_EXPORT_SOURCE_DIR) + "/doc/nightly/" + name);
+    std::ifstream in(std::string(TOPIC_EXPORT_BUILD_DIR) + "/doc/nightly/" + name);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -319,6 +318,28 @@ TEST(NightlyEvents, TheCrontabLineExportsAndPrintsOnlyAFailuresReport) {
 
 // The service's settings as systemd takes them: StandardInputText lines resolve C escapes and
 // each ends with a line feed.
+TEST(NightlyEvents, TheCrontabLineWithAMissingStartDirectoryReportsOnlyThat) {
+    std::istringstream lines(documented("crontab"));
+    std::string entry;
+    while (std::getline(lines, entry) && (entry.empty() || entry.starts_with('#'))) {
+    }
+    const std::string command = entry.substr(entry.find("cd "));
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TemporaryDirectory home;
+    // An earlier night's log: nothing of it may be mailed now.
+    std::ofstream(home.path() / "topic-export.log") << "File Closed\n";
+    std::filesystem::remove_all(installation.start());
+    UnattendedRun run;
+    run.program = "/bin/sh";
+    run.arguments = {"-c", made_local(command, installation)};
+    run.environment = {"HOME=" + home.path().string()};
+    const UnattendedResult result = run_unattended(run);
+    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(result.output, "");  // nothing stale
+    EXPECT_NE(result.error.find("cd"), std::string::npos) << result.error;
+}
+
 TEST(NightlyEvents, TheServiceRunsWithItsSettingsAndFailsWithTheFailureNumber) {
     for (const bool installed : {true, false}) {
         TestInstallation installation;
@@ -333,7 +354,11 @@ TEST(NightlyEvents, TheServiceRunsWithItsSettingsAndFailsWithTheFailureNumber) {
             const std::string value = line.substr(equals + 1);
             if (key == "Environment") run.environment.push_back(value);
             if (key == "WorkingDirectory") run.working_directory = value;
-            if (key == "ExecStart") run.program = value;
+            if (key == "ExecStart") {
+                std::istringstream words(value);
+                words >> run.program;
+                for (std::string word; words >> word;) run.arguments.push_back(word);
+            }
             if (key == "StandardInputText") {
                 for (std::size_t at = 0; at < value.size(); ++at) {
                     if (value[at] == '\\') ++at;  // \\ is one backslash

@@ -69,9 +69,15 @@ class Machine {
     virtual std::optional<std::string> standard_output_failure() const { return std::nullopt; }
     // The host's name for a signal that requested the end ("SIGTERM").
     virtual std::string signal_name(int signal) const { return "signal " + std::to_string(signal); }
-    // Nothing when there is no text screen to work on.
+    // Nothing when there is no text screen to work on. A run asked to be unattended gets the
+    // standard streams whatever terminal or console exists.
     virtual std::unique_ptr<ConsoleDevice> open_console() = 0;
+    void want_unattended_run() { unattended_wanted_ = true; }
+    bool unattended_wanted() const { return unattended_wanted_; }
     virtual DosFiles& files() = 0;
+
+  private:
+    bool unattended_wanted_ = false;
 };
 
 // This host: the controlling terminal, the host file system under the drive settings, POSIX

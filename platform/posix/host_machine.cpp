@@ -306,11 +306,13 @@ class HostMachine final : public Machine {
     }
 
     std::unique_ptr<ConsoleDevice> open_console() override {
-        if (!terminal_places_cursor(std::getenv("TERM"))) {
+        if (!unattended_wanted() && !terminal_places_cursor(std::getenv("TERM"))) {
             if (auto dumb = open_dumb_terminal()) return dumb;
         }
-        if (auto terminal = Terminal::open()) {
-            return std::make_unique<TerminalDevice>(std::move(terminal));
+        if (!unattended_wanted()) {
+            if (auto terminal = Terminal::open()) {
+                return std::make_unique<TerminalDevice>(std::move(terminal));
+            }
         }
         // No controlling terminal: the run is unattended, on standard input and output, when
         // there is a standard output to show the screen on.

@@ -143,8 +143,10 @@ class HostMachine final : public Machine {
     }
 
     std::unique_ptr<ConsoleDevice> open_console() override {
-        if (auto console = WindowsConsole::open()) {
-            return std::make_unique<ConsoleDeviceOfWindows>(std::move(console));
+        if (!unattended_wanted()) {
+            if (auto console = WindowsConsole::open()) {
+                return std::make_unique<ConsoleDeviceOfWindows>(std::move(console));
+            }
         }
         // No console: the run is unattended, on standard input and output, when there is a
         // standard output to show the screen on.

@@ -1,32 +1,48 @@
 #include "services/lifecycle/command_line.hpp"
 
+#include <getopt.h>
+
 #include <string_view>
+#include <vector>
 
 namespace topic_export {
 namespace {
 
-constexpr std::string_view usage = R"(Usage: {name} [--help] [--version]
+constexpr std::string_view usage = R"(Usage: {name} [OPTION]...
 
 Writes, for every topic of a MORQ installation's database whose letter is the one asked for,
 a plain-text listing of the topic's files (TOPIC.BBS) into the directory it was started in.
 
 It asks two questions: the installation's directory as a DOS path (C:\MORQ) and the topic
 letter (F for Files). On a terminal or console the dialogue is there, and the exit status is 0
-after every ending. Without a controlling terminal (cron, a systemd service, a container) the
-replies are the lines of standard input and the screen goes to standard output; the exit
-status is then the failure number after a failure ("Error 76 at pgm-ctr: 363" gives 76), 2
-when standard input ends before a reply, and 0 otherwise.
+after every ending. Without a controlling terminal (cron, a systemd service, a container), or
+with --unattended, the replies are the bytes of standard input in the locale's character set
+(a line feed, CR or CR LF is Enter; BS and DEL erase the last character, ESC the whole reply)
+and the screen's rows go to standard output. The exit status is then the failure number after
+a failure ("Error 76 at pgm-ctr: 363" gives 76), 2 when standard input ends or cannot be read
+before a reply, 128 + n when signal n ended the run, 1 when the screen's rows could not be
+written, and 0 otherwise.
+
+Options:
+      --unattended   run unattended even where a terminal or console exists
+      --help         show this help and exit
+      --version      show the version and exit
+
+A command line the program does not take ends it with status 125.
 
 Environment:
   TOPIC_EXPORT_DRIVE_C=DIR   on Unix, the host directory that drive C: stands for (D to Z
                              likewise); a drive without a setting stands for /
-  LC_ALL, LC_CTYPE, LANG     the character set of the terminal and of the output
+  LC_ALL, LC_CTYPE, LANG     the character set of the terminal, the replies and the output
 
-Options:
-  --help      show this help and exit
-  --version   show the version and exit
+See {name}(1).
+)";
 
-Every other argument is ignored. See {name}(1).
+constexpr std::string_view version_text = R"({name} )" TOPIC_EXPORT_VERSION R"(
+Copyright (c) 2026 the topic-export developers.
+License MIT: <https://opensource.org/license/mit>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
 )";
 
 std::string with_name(std::string_view text, std::string_view name) {
@@ -43,16 +59,64 @@ std::string with_name(std::string_view text, std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> command_line_answer(const Deliverable& deliverable,
-                                               std::span<const char* const> arguments) {
-    for (const char* argument : arguments) {
-        const std::string_view given(argument);
-        if (given == "--help") return with_name(usage, deliverable.name);
-        if (given == "--version") {
-            return std::string(deliverable.name) + " " TOPIC_EXPORT_VERSION "\n";
+CommandLine read_command_line(const Deliverable& deliverable,
+                              std::span<const char* const> arguments) {
+    enum Option : int { help = 1, version, unattended };
+    static const option options[] = {
+        {"help", no_argument, nullptr, help},
+        {"version", no_argument, nullptr, version},
+        {"unattended", no_argument, nullptr, unattended},
+        {nullptr, 0, nullptr, 0},
+    };
+    // getopt_long takes the whole argv and may reorder it: a copy of its own.
+    std::vector<std::string> words{std::string(deliverable.name)};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
+    const std::string name(deliverable.name);
+    auto refused = [&](const std::string& why) {
+        return CommandLine{
+            CommandLine::Action::refuse,
+            name + ": " + why + "\nTry '" + name + " --help' for more information.\n", false};
+    };
+    CommandLine wanted;
+    optind = 0;  // a fresh scan each time
+    opterr = 0;  // the messages are the program's own
+    // "+": options end at the first operand, as the program takes none.
+    for (int got; (got = getopt_long(argc, argv.data(), "+", options, nullptr)) != -1;) {
+        const std::string word = argv[static_cast<std::size_t>(optind - 1)];
+        switch (got) {
+            case help:
+                if (wanted.action == CommandLine::Action::run) {
+                    wanted = {CommandLine::Action::answer, with_name(usage, name), false};
+                }
+                break;
+            case version:
+                if (wanted.action == CommandLine::Action::run) {
+                    wanted = {CommandLine::Action::answer, with_name(version_text, name), false};
+                }
+                break;
+            case unattended:
+                wanted.unattended = true;
+                break;
+            default:
+                if (optopt != 0 && word.starts_with("--")) {
+                    return refused("option '" + word.substr(0, word.find('=')) +
+                                   "' doesn't allow an argument");
+                }
+                if (optopt != 0)
+                    return refused("invalid option -- '" +
+                                   std::string(1, static_cast<char>(optopt)) + "'");
+                return refused("unrecognized option '" + word + "'");
         }
     }
-    return std::nullopt;
+    if (optind < argc)
+        return refused("extra operand '" + std::string(argv[static_cast<std::size_t>(optind)]) +
+                       "'");
+    return wanted;
 }
 
 }  // namespace topic_export

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 
@@ -8,10 +7,22 @@
 
 namespace topic_export {
 
-// What `--help` or `--version` asks for (the first of them given), to be written on standard
-// output before anything else runs; nothing for any other command line, whose arguments the
-// program ignores.
-std::optional<std::string> command_line_answer(const Deliverable& deliverable,
-                                               std::span<const char* const> arguments);
+// The status of a command line the program refuses (no failure number is 125).
+inline constexpr int usage_status = 125;
+
+// What the command line asks for: a run (unattended when `--unattended` is given), the text of
+// `--help` or `--version` for standard output, or a refusal for standard error (an unknown
+// option, an option with an argument it does not take, an operand).
+struct CommandLine {
+    enum class Action : std::uint8_t { run, answer, refuse };
+    Action action = Action::run;
+    std::string text;
+    bool unattended = false;
+};
+
+// The arguments after the program's name, read as GNU programs read theirs: long options may
+// be abbreviated, `--` ends the options, and nothing runs after a refusal.
+CommandLine read_command_line(const Deliverable& deliverable,
+                              std::span<const char* const> arguments);
 
 }  // namespace topic_export

@@ -18,8 +18,6 @@ constexpr std::string_view no_text_screen = "Error 244\n";
 constexpr int exit_code = 0;
 // Unattended, the input ended before a reply was complete: nobody could answer.
 constexpr int input_ended_code = 2;
-// Unattended, the screen's transcript could not be written (no failure number is 1).
-constexpr int output_failed_code = 1;
 constexpr int signal_code_base = 128;
 
 }  // namespace
@@ -114,7 +112,7 @@ int Program::run(const MainFlow& main_flow) {
                                       ": the screen's transcript could not be written to "
                                       "standard output: " +
                                       *failure + "\n");
-        return output_failed_code;
+        return output_failed_status;
     }
     return exit_code;
 }

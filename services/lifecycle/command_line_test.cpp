@@ -1,0 +1,70 @@
+#include "services/lifecycle/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace topic_export {
+namespace {
+
+CommandLine read(const std::vector<const char*>& arguments) {
+    return read_command_line(topic_export_deliverable, arguments);
+}
+
+std::string refusal(const std::string& why) {
+    return "topic-export: " + why + "\nTry 'topic-export --help' for more information.\n";
+}
+
+TEST(CommandLine, ReadsOptionsAsGnuProgramsDo) {
+    using Action = CommandLine::Action;
+    struct Case {
+        std::vector<const char*> arguments;
+        Action action;
+        std::string text;  // the start of an answer, or the whole refusal
+        bool unattended;
+    };
+    const std::vector<Case> cases{
+        {{}, Action::run, "", false},
+        {{"--unattended"}, Action::run, "", true},
+        {{"--un"}, Action::run, "", true},
+        {{"--help"}, Action::answer, "Usage: topic-export [OPTION]...\n", false},
+        {{"--he"}, Action::answer, "Usage: topic-export [OPTION]...\n", false},
+        {{"--version"}, Action::answer, "topic-export " TOPIC_EXPORT_VERSION "\n", false},
+        {{"--vers"}, Action::answer, "topic-export " TOPIC_EXPORT_VERSION "\n", false},
+        {{"--version", "--help"}, Action::answer, "topic-export ", false},
+        {{"--bogus"}, Action::refuse, refusal("unrecognized option '--bogus'"), false},
+        {{"--helpx"}, Action::refuse, refusal("unrecognized option '--helpx'"), false},
+        {{"-x"}, Action::refuse, refusal("invalid option -- 'x'"), false},
+        {{"--help=foo"},
+         Action::refuse,
+         refusal("option '--help' doesn't allow an argument"),
+         false},
+        {{"--", "--help"}, Action::refuse, refusal("extra operand '--help'"), false},
+        {{"C:\\MORQ"}, Action::refuse, refusal("extra operand 'C:\\MORQ'"), false},
+        {{"--help", "--bogus"}, Action::refuse, refusal("unrecognized option '--bogus'"), false},
+        {{"--"}, Action::run, "", false},
+    };
+    for (const auto& test : cases) {
+        const CommandLine read_line = read(test.arguments);
+        const std::string shown = test.arguments.empty() ? "(none)" : test.arguments.front();
+        EXPECT_EQ(read_line.action, test.action) << shown;
+        EXPECT_TRUE(read_line.text.starts_with(test.text)) << shown << ": " << read_line.text;
+        if (test.action == Action::refuse) {
+            EXPECT_EQ(read_line.text, test.text) << shown;
+        }
+        EXPECT_EQ(read_line.unattended, test.unattended) << shown;
+    }
+}
+
+TEST(CommandLine, VersionHasTheGnuLines) {
+    EXPECT_EQ(read({"--version"}).text,
+              "topic-export " TOPIC_EXPORT_VERSION
+              "\n"
+              "Copyright (c) 2026 the topic-export developers.\n"
+              "License MIT: <https://opensource.org/license/mit>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
+}
+
+}  // namespace
+}  // namespace topic_export
