@@ -36,8 +36,8 @@ void run_program(Runtime& runtime) {
 
 int run_deliverable(const Deliverable& deliverable, int argc, const char* const* argv) {
     platform::Machine& machine = platform::host_machine();
-    const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
-    const CommandLine command_line = read_command_line(deliverable, arguments);
+    const CommandLine command_line =
+        read_command_line(deliverable, std::span(argv, static_cast<std::size_t>(argc)));
     // An answer or a refusal touches no terminal and installs no handler.
     switch (command_line.action) {
         case CommandLine::Action::refuse:

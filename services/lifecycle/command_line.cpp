@@ -3,7 +3,6 @@
 #include <getopt.h>
 
 #include <string_view>
-#include <vector>
 
 namespace topic_export {
 namespace {
@@ -61,6 +60,7 @@ std::string with_name(std::string_view text, std::string_view name) {
 
 CommandLine read_command_line(const Deliverable& deliverable,
                               std::span<const char* const> arguments) {
+    // `arguments` is the whole command line, the program's name first.
     enum Option : int { help = 1, version, unattended };
     static const option options[] = {
         {"help", no_argument, nullptr, help},
@@ -68,26 +68,23 @@ CommandLine read_command_line(const Deliverable& deliverable,
         {"unattended", no_argument, nullptr, unattended},
         {nullptr, 0, nullptr, 0},
     };
-    // getopt_long takes the whole argv and may reorder it: a copy of its own.
-    std::vector<std::string> words{std::string(deliverable.name)};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(words.size());
-
+    CommandLine wanted;
+    // Nothing is allocated before the memory check: a plain start reads nothing.
+    if (arguments.size() <= 1) return wanted;
+    // With "+" getopt_long neither reorders nor changes the words.
+    char* const* argv = const_cast<char* const*>(arguments.data());
+    const int argc = static_cast<int>(arguments.size());
     const std::string name(deliverable.name);
     auto refused = [&](const std::string& why) {
         return CommandLine{
             CommandLine::Action::refuse,
             name + ": " + why + "\nTry '" + name + " --help' for more information.\n", false};
     };
-    CommandLine wanted;
     optind = 0;  // a fresh scan each time
     opterr = 0;  // the messages are the program's own
     // "+": options end at the first operand, as the program takes none.
-    for (int got; (got = getopt_long(argc, argv.data(), "+", options, nullptr)) != -1;) {
-        const std::string word = argv[static_cast<std::size_t>(optind - 1)];
+    for (int got; (got = getopt_long(argc, argv, "+", options, nullptr)) != -1;) {
+        const std::string word = arguments[static_cast<std::size_t>(optind - 1)];
         switch (got) {
             case help:
                 if (wanted.action == CommandLine::Action::run) {
@@ -114,8 +111,8 @@ CommandLine read_command_line(const Deliverable& deliverable,
         }
     }
     if (optind < argc)
-        return refused("extra operand '" + std::string(argv[static_cast<std::size_t>(optind)]) +
-                       "'");
+        return refused("extra operand '" +
+                       std::string(arguments[static_cast<std::size_t>(optind)]) + "'");
     return wanted;
 }
 

@@ -20,9 +20,9 @@ struct CommandLine {
     bool unattended = false;
 };
 
-// The arguments after the program's name, read as GNU programs read theirs: long options may
-// be abbreviated, `--` ends the options, and nothing runs after a refusal.
+// The command line (the program's name first), read as GNU programs read theirs: long options
+// may be abbreviated, `--` ends the options, and nothing runs after a refusal.
 CommandLine read_command_line(const Deliverable& deliverable,
-                              std::span<const char* const> arguments);
+                              std::span<const char* const> command_line);
 
 }  // namespace topic_export

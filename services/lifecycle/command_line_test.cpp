@@ -8,7 +8,11 @@ namespace topic_export {
 namespace {
 
 CommandLine read(const std::vector<const char*>& arguments) {
-    return read_command_line(topic_export_deliverable, arguments);
+    std::vector<const char*> command_line{"/usr/bin/topic-export"};
+    command_line.insert(command_line.end(), arguments.begin(), arguments.end());
+    command_line.push_back(nullptr);
+    return read_command_line(topic_export_deliverable,
+                             std::span(command_line.data(), command_line.size() - 1));
 }
 
 std::string refusal(const std::string& why) {
