@@ -48,7 +48,7 @@ int run_deliverable(const Deliverable& deliverable, int argc, const char* const*
             if (const auto failure = machine.standard_output_failure()) {
                 machine.write_standard_error(std::string(deliverable.name) +
                                              ": standard output: " + *failure + "\n");
-                return output_failed_status;
+                return host_failure_status;
             }
             return 0;
         case CommandLine::Action::run:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -277,6 +278,26 @@ std::string without_sequences(std::string_view output) {
         while (at < output.size() && (output[at] < 0x40 || output[at] > 0x7E)) ++at;
     }
     return text;
+}
+
+// Asked to, the program runs unattended where a terminal exists: replies from standard input,
+// the transcript on standard output, the failure number as the status, nothing on the terminal.
+TEST(RealTerminals, AnUnattendedRunAskedForLeavesTheTerminalAlone) {
+    TestInstallation installation;
+    std::ofstream(installation.start() / "replies.txt") << "C:\\MISSING\nF\n";
+    TerminalEmulator::Options options = options_for("/bin/sh", installation);
+    options.arguments = {"-c", "\"$0\" --unattended <replies.txt >log.txt; echo \"status $?\"",
+                         TOPIC_EXPORT_BINARY};
+    TerminalEmulator terminal(options);
+    ASSERT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_EQ(terminal.output(), "status 76\r\n");
+    std::ifstream log(installation.start() / "log.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}),
+              "Path to MORQ Directory? C:\\MISSING\n"
+              "\n"
+              "Select Database Topic letter (i.e. F for Files)? F\n"
+              "\n"
+              "Error 76 at pgm-ctr: 363\n");
 }
 
 // A terminal that cannot place its cursor gets no escape sequence at all: the transcript's rows

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
 #include "testing/installation.hpp"
+#include "testing/session.hpp"
 #include "testing/temporary_directory.hpp"
 #include "testing/unattended_run.hpp"
 
@@ -190,6 +192,96 @@ std::string made_local(std::string text, const TestInstallation& installation) {
 std::string documented(const std::string& name) {
     std::ifstream in(std::string(TOPIC_EXPORT_BUILD_DIR) + "/doc/nightly/" + name);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A reply copied from the log works: the replies are read in the character set the transcript
+// is written in; under the C locale a byte above 127 is the code page 437 byte it is.
+TEST(Unattended, RepliesAreReadInTheLocalesCharacterSet) {
+    struct Case {
+        std::vector<std::string> locale;
+        std::string letter;  // the second reply as the locale writes it
+        std::string topic;   // the topic it selects
+    };
+    std::vector<std::string> latin1 = latin1_locale();
+    const std::vector<Case> cases{
+        {{"LC_ALL=C.UTF-8"}, "\xC3\x9C", "UEBER"},   // Ü
+        {{"LC_ALL=C.UTF-8"}, "\xC3\xA4", "UMLAUT"},  // ä, upper-cased to Ä
+        {latin1, "\xE4", "UMLAUT"},
+        {{"LC_ALL=C"}, "\x9A", "UEBER"},
+    };
+    for (const auto& test : cases) {
+        TestInstallation installation;
+        installation.write_paths();
+        installation.write_topics({{"UMLAUT", '\x8E'}, {"UEBER", '\x9A'}});
+        installation.write_data("UMLAUT", three_entries());
+        installation.write_data("UEBER", three_entries());
+        UnattendedRun run =
+            run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\n" + test.letter + "\n");
+        run.environment.insert(run.environment.end(), test.locale.begin(), test.locale.end());
+#ifdef TOPIC_EXPORT_SANITIZED
+        run.environment.push_back("LSAN_OPTIONS=suppressions=" TOPIC_EXPORT_SOURCE_DIR
+                                  "/testing/lsan-glibc-locpath.supp");
+#endif
+        const UnattendedResult result = run_unattended(run);
+        EXPECT_EQ(result.status, 0) << test.locale.back() << result.error;
+        EXPECT_TRUE(installation.has_listing(test.topic)) << test.locale.back() << test.topic;
+        if (test.locale.back() != "LC_ALL=C") {
+            // The reply stands in the log as it was given.
+            EXPECT_NE(result.output.find("(i.e. F for Files)? " + test.letter + "\n"),
+                      std::string::npos)
+                << test.locale.back() << "\n"
+                << result.output;
+        }
+    }
+}
+
+TEST(Unattended, ASeekableInputIsLeftJustAfterTheReplies) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    std::ofstream(installation.start() / "replies.txt") << "C:\\MORQ\nF\nthe line after\n";
+    UnattendedRun run = run_in(installation, "/bin/sh", "");
+    run.arguments = {"-c", "{ \"$0\" >/dev/null; cat; } <replies.txt", TOPIC_EXPORT_BINARY};
+    const UnattendedResult result = run_unattended(run);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "the line after\n");
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
+TEST(Unattended, AnInputThatCannotBeReadIsReportedWithItsError) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    UnattendedRun run = run_in(installation, "/bin/sh", "");
+    run.arguments = {"-c", "\"$0\" </", TOPIC_EXPORT_BINARY};
+    const UnattendedResult result = run_unattended(run);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.error,
+              "topic-export: standard input could not be read before the reply to \"Path to MORQ "
+              "Directory? \": Is a directory\n");
+}
+
+// A directory that begins with a device word names a device: nothing can be read from it.
+TEST(Unattended, EveryDeviceWordBehavesAsTheOthers) {
+    for (const std::string program : {TOPIC_EXPORT_BINARY, TOPIC_EXPORT_386_BINARY}) {
+        std::optional<UnattendedResult> null_device;
+        for (const std::string word :
+             {"NULL:", "KYBD:", "SCRN:", "CONS:", "LPT1:", "LPT2:", "LPT3:"}) {
+            TestInstallation installation;
+            const UnattendedResult result =
+                run_unattended(run_in(installation, program, word + "\nF\n"));
+            EXPECT_EQ(result.status, 54) << program << " " << word;
+            if (!null_device) {
+                null_device = result;
+                if (program == TOPIC_EXPORT_BINARY) {
+                    EXPECT_TRUE(result.output.ends_with("Error 54 at pgm-ctr: 394\n"))
+                        << result.output;
+                }
+                continue;
+            }
+            const std::string shown = result.output.substr(result.output.find('\n'));
+            EXPECT_EQ(shown, null_device->output.substr(null_device->output.find('\n')))
+                << program << " " << word;
+        }
+    }
 }
 
 // A topic of 32,767 entries: far more transcript than a pipe holds.

@@ -30,10 +30,12 @@ KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
     // The break and suspend keys act at once, also in the middle of a sequence.
     if (break_byte_ && byte == *break_byte_) {
         state_ = State::idle;
+        characters_.reset();
         return Control::break_key;
     }
     if (suspend_byte_ && byte == *suspend_byte_) {
         state_ = State::idle;
+        characters_.reset();
         return Control::suspend_key;
     }
     switch (state_) {
@@ -72,11 +74,12 @@ KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
             if (byte != '\\') start_escape(byte, keys);
             return Control::none;
         case State::character:
-            if (take_character(byte, keys)) return Control::none;
-            // What came before is no character; this byte starts afresh.
-            collected_.clear();
-            keys.push_back(no_character);
-            break;
+            state_ = State::idle;
+            if (characters_.take(byte, keys)) {
+                if (characters_.reading()) state_ = State::character;
+                return Control::none;
+            }
+            break;  // what came before was no character; this byte starts afresh
     }
 
     if (byte == escape) {
@@ -86,8 +89,8 @@ KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
     } else if (byte < 0x80) {
         keys.push_back(Key{byte, false});
     } else {
-        collected_.clear();
-        if (!take_character(byte, keys)) keys.push_back(no_character);
+        characters_.take(byte, keys);
+        if (characters_.reading()) state_ = State::character;
     }
     return Control::none;
 }
@@ -109,12 +112,18 @@ void KeyDecoder::start_escape(std::uint8_t byte, std::deque<Key>& keys) {
     }
 }
 
-bool KeyDecoder::take_character(std::uint8_t byte, std::deque<Key>& keys) {
+bool TypedCharacters::take(std::uint8_t byte, std::deque<Key>& keys) {
     collected_.push_back(static_cast<char>(byte));
     const Charset::TypedCharacter character = charset_.typed(collected_);
-    state_ = character.typed == Charset::Typed::partial ? State::character : State::idle;
-    if (character.typed == Charset::Typed::whole) keys.push_back(Key{character.byte, false});
-    return character.typed != Charset::Typed::invalid;
+    if (character.typed == Charset::Typed::partial) return true;
+    const bool alone = collected_.size() == 1;
+    collected_.clear();
+    if (character.typed == Charset::Typed::whole) {
+        keys.push_back(Key{character.byte, false});
+        return true;
+    }
+    keys.push_back(no_character);
+    return alone;
 }
 
 void KeyDecoder::finish_csi(std::uint8_t final_byte, std::deque<Key>& keys) {

@@ -28,6 +28,26 @@ inline constexpr std::size_t typed_ahead_limit = 4096;
 // The first of the keys typed ahead, taken from them; nothing when none is left.
 std::optional<Key> take_key(std::deque<Key>& keys);
 
+// The keys of characters typed in a character set, byte by byte: a character of several bytes
+// waits for the rest of them however long they take, a character without a code page 437 form
+// is a key without a character, and so are bytes that are no character.
+class TypedCharacters {
+  public:
+    explicit TypedCharacters(const Charset& charset) : charset_(charset) {}
+    // A character has begun and waits for more bytes.
+    bool reading() const { return !collected_.empty(); }
+    // A byte of 0x80 or above, or any byte while a character is read. False when the byte is no
+    // part of the character begun, which then gave a key without a character: the byte is to be
+    // taken afresh.
+    bool take(std::uint8_t byte, std::deque<Key>& keys);
+    // The character begun is dropped.
+    void reset() { collected_.clear(); }
+
+  private:
+    const Charset& charset_;
+    std::string collected_;
+};
+
 // A control sequence that is no key (ESC [ parameters final): an answer or a report.
 struct TerminalReport {
     std::string parameters;  // the parameter and intermediate bytes, as sent
@@ -45,7 +65,7 @@ class KeyDecoder {
     explicit KeyDecoder(std::optional<std::uint8_t> break_byte,
                         std::optional<std::uint8_t> suspend_byte = std::nullopt,
                         const Charset& charset = Charset::utf8())
-        : break_byte_(break_byte), suspend_byte_(suspend_byte), charset_(charset) {}
+        : break_byte_(break_byte), suspend_byte_(suspend_byte), characters_(charset) {}
 
     // Decoded keys go to `keys`; tells whether the byte was the break or the suspend key.
     Control push(std::uint8_t byte, std::deque<Key>& keys);
@@ -62,14 +82,11 @@ class KeyDecoder {
   private:
     enum class State { idle, escape, csi, ss3, string, string_escape, mouse, character };
     void finish_csi(std::uint8_t final_byte, std::deque<Key>& keys);
-    // One more byte of a character in the terminal's character set; false when the bytes so far
-    // are no character.
-    bool take_character(std::uint8_t byte, std::deque<Key>& keys);
     void start_escape(std::uint8_t byte, std::deque<Key>& keys);
 
     std::optional<std::uint8_t> break_byte_;
     std::optional<std::uint8_t> suspend_byte_;
-    const Charset& charset_;
+    TypedCharacters characters_;
     State state_ = State::idle;
     std::string collected_;
     int mouse_bytes_left_ = 0;

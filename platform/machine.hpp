@@ -67,6 +67,9 @@ class Machine {
     // What went wrong with standard output (a write that failed, an output closed at start), as
     // the host words it; nothing while every write went through.
     virtual std::optional<std::string> standard_output_failure() const { return std::nullopt; }
+    // The error of the read that ended standard input, as the host words it; nothing where the
+    // input simply ended.
+    virtual std::optional<std::string> standard_input_failure() const { return std::nullopt; }
     // The host's name for a signal that requested the end ("SIGTERM").
     virtual std::string signal_name(int signal) const { return "signal " + std::to_string(signal); }
     // Nothing when there is no text screen to work on. A run asked to be unattended gets the

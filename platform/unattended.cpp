@@ -145,6 +145,11 @@ void UnattendedKeyboard::decode(std::string_view bytes) {
             request_break();
             continue;
         }
+        if (characters_ && (characters_->reading() || byte >= 0x80) &&
+            characters_->take(byte, keys_)) {
+            after_cr_ = false;
+            continue;
+        }
         const bool swallowed = after_cr_ && byte == '\n';  // CR LF is one Enter
         after_cr_ = byte == '\r';
         if (swallowed) continue;

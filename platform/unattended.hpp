@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/charset.hpp"
+#include "platform/key_decoder.hpp"
 #include "platform/machine.hpp"
 #include "platform/screen.hpp"
 
@@ -71,9 +72,13 @@ class UnattendedKeyboard final : public Keyboard {
     // the wait.
     using Input = std::function<std::optional<std::string>()>;
 
-    // `break_byte`: a byte that is the break key (a terminal's quit key), never a key.
-    explicit UnattendedKeyboard(Input input, std::optional<std::uint8_t> break_byte = std::nullopt)
-        : input_(std::move(input)), break_byte_(break_byte) {}
+    // `characters`: the character set the bytes are typed in (nothing: each byte is the code
+    // page 437 byte it is); `break_byte`: a byte that is the break key (a terminal's quit key).
+    explicit UnattendedKeyboard(Input input, const Charset* characters = nullptr,
+                                std::optional<std::uint8_t> break_byte = std::nullopt)
+        : input_(std::move(input)), break_byte_(break_byte) {
+        if (characters != nullptr) characters_.emplace(*characters);
+    }
 
     std::optional<Key> wait_key() override;
     void notice_typing() override {}
@@ -85,6 +90,7 @@ class UnattendedKeyboard final : public Keyboard {
 
     Input input_;
     std::optional<std::uint8_t> break_byte_;
+    std::optional<TypedCharacters> characters_;
     std::deque<Key> keys_;
     bool after_cr_ = false;
     bool ended_ = false;
@@ -94,18 +100,20 @@ class UnattendedKeyboard final : public Keyboard {
 // input, both in a character set of the host's.
 class UnattendedDevice final : public ConsoleDevice {
   public:
+    // The replies are read in the same character set, unless `replies_as_bytes` (the C locale,
+    // whose bytes above 127 stay the code page 437 bytes they are).
     UnattendedDevice(std::unique_ptr<Charset> charset, UnattendedScreen::Output output,
-                     UnattendedKeyboard::Input input)
+                     UnattendedKeyboard::Input input, bool replies_as_bytes = false)
         : charset_(std::move(charset)),
           screen_(*charset_, std::move(output)),
-          keyboard_(std::move(input)) {}
+          keyboard_(std::move(input), replies_as_bytes ? nullptr : charset_.get()) {}
     // On a terminal that cannot place its cursor: the question's row is shown live and the
     // terminal's quit byte is the break key.
     UnattendedDevice(std::unique_ptr<Charset> charset, UnattendedScreen::Output output,
                      UnattendedKeyboard::Input input, std::optional<std::uint8_t> break_byte)
         : charset_(std::move(charset)),
           screen_(*charset_, std::move(output), true),
-          keyboard_(std::move(input), break_byte) {}
+          keyboard_(std::move(input), charset_.get(), break_byte) {}
     Screen& screen() override { return screen_; }
     Keyboard& keyboard() override { return keyboard_; }
     void restore() override { screen_.finish(); }

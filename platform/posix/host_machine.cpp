@@ -232,12 +232,19 @@ class StandardOutput {
     int failure_;
 };
 
-// Standard input for a run without a terminal: waits for more, or for a break request.
+// The error of the read that ended standard input, or 0 where it simply ended.
+int standard_input_error = 0;
+
+// Standard input for a run without a terminal: waits for more, or for a break request. A
+// seekable input is read a byte at a time, so that what the replies leave stays in place for
+// whoever reads it next.
 std::optional<std::string> read_unattended() {
+    static const bool seekable = lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0;
     if (!wait_ready(STDIN_FILENO, POLLIN)) return std::nullopt;
     char chunk[4096];
-    const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    const ssize_t got = ::read(STDIN_FILENO, chunk, seekable ? 1 : sizeof chunk);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return std::nullopt;
+    if (got < 0) standard_input_error = errno;
     if (got <= 0) return std::string();  // the end of the input, or an input that failed
     return std::string(chunk, static_cast<std::size_t>(got));
 }
@@ -298,6 +305,10 @@ class HostMachine final : public Machine {
     std::optional<std::string> standard_output_failure() const override {
         return output_.failure();
     }
+    std::optional<std::string> standard_input_failure() const override {
+        if (standard_input_error == 0) return std::nullopt;
+        return std::string(std::strerror(standard_input_error));
+    }
     std::string signal_name(int signal) const override {
         for (const auto& named : end_signals) {
             if (named.number == signal) return named.name;
@@ -319,7 +330,7 @@ class HostMachine final : public Machine {
         if (!standard_output_open_) return nullptr;
         return std::make_unique<UnattendedDevice>(
             charset_of_locale(), [this](std::string_view bytes) { output_.write(bytes); },
-            read_unattended);
+            read_unattended, locale_is_ascii());
     }
 
     DosFiles& files() override {

@@ -77,6 +77,14 @@ class IconvCharset final : public Charset {
 
 }  // namespace
 
+bool locale_is_ascii() {
+    const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{});
+    if (locale == locale_t{}) return true;
+    const std::string codeset = nl_langinfo_l(CODESET, locale);
+    freelocale(locale);
+    return codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII";
+}
+
 std::unique_ptr<Charset> charset_of_locale() {
     const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{});
     if (locale == locale_t{}) return charset_named("ANSI_X3.4-1968");  // an unknown locale is C

@@ -28,15 +28,16 @@ struct DeviceWord {
     std::string_view word;
     std::string_view dos_device;  // empty: the runtime has no such device
 };
-// Device words name a device instead of a disk file, whatever follows them.
+// Device words name a device instead of a disk file, whatever follows them: nothing is read
+// from any of them (their length reads as 0), so each is the device every host can open.
 constexpr std::array<DeviceWord, 11> device_words{{
     {"NULL:", "NUL"},
-    {"KYBD:", "CON"},
-    {"SCRN:", "CON"},
-    {"CONS:", "CON"},
-    {"LPT1:", "LPT1"},
-    {"LPT2:", "LPT2"},
-    {"LPT3:", "LPT3"},
+    {"KYBD:", "NUL"},
+    {"SCRN:", "NUL"},
+    {"CONS:", "NUL"},
+    {"LPT1:", "NUL"},
+    {"LPT2:", "NUL"},
+    {"LPT3:", "NUL"},
     {"COM1:", ""},
     {"COM2:", ""},
     {"COM3:", ""},

@@ -157,7 +157,7 @@ TEST_F(Files, FailureNumbersOfTheOperations) {
          [&] { files.open_record_file(TextValue(std::string("\0A", 2)), 1, 10); }, 76},
         {"directory as a listing", [&] { files.open_listing_file(TextValue("C:\\FOLDER"), 1); },
          75},
-        {"no printer", [&] { files.open_listing_file(TextValue("LPT1:"), 1); }, 71},
+        {"no printer", [&] { files.open_listing_file(TextValue("C:\\LPT1"), 1); }, 71},
         {"device write cut short",
          [&] {
              files.open_listing_file(TextValue("D:\\FULL"), 1);

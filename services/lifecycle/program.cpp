@@ -75,6 +75,7 @@ int Program::run(const MainFlow& main_flow) {
     FileTable files(machine_.files());
     Runtime runtime{console, files, machine_.files()};
     std::uint8_t failed = 0;
+    bool input_failed = false;
     try {
         try {
             console.act_on_break();  // the program start step
@@ -91,9 +92,15 @@ int Program::run(const MainFlow& main_flow) {
         failed = located.number;
     } catch (const BreakEnd&) {
         if (device->input_ended()) {
-            machine_.write_standard_error(std::string(deliverable_.name) +
-                                          ": standard input ended before the reply to \"" +
-                                          std::string(console.prompt_being_answered()) + "\"\n");
+            const std::string reply =
+                "the reply to \"" + std::string(console.prompt_being_answered()) + "\"";
+            const auto failure = machine_.standard_input_failure();
+            input_failed = failure.has_value();
+            machine_.write_standard_error(
+                std::string(deliverable_.name) +
+                (failure ? ": standard input could not be read before " + reply + ": " + *failure
+                         : ": standard input ended before " + reply) +
+                "\n");
         }
         console.end_on_break();  // the break end shows nothing
     }
@@ -102,6 +109,7 @@ int Program::run(const MainFlow& main_flow) {
     // cron and systemd what happened.
     if (!device->unattended()) return exit_code;
     if (failed != 0) return failed;
+    if (input_failed) return host_failure_status;  // the host failed, as for standard output
     if (device->input_ended()) return input_ended_code;
     if (const int signal = platform::ending_signal(); signal != 0) {
         machine_.write_standard_error(signal_report(signal, runtime, console));
@@ -112,7 +120,7 @@ int Program::run(const MainFlow& main_flow) {
                                       ": the screen's transcript could not be written to "
                                       "standard output: " +
                                       *failure + "\n");
-        return output_failed_status;
+        return host_failure_status;
     }
     return exit_code;
 }

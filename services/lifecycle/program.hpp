@@ -14,9 +14,9 @@ namespace topic_export {
 
 // What the main flow works with while the program runs, and the step it is at: the step a
 // failure is reported at.
-// Unattended, the status of a run whose standard output could not be written (no failure
-// number is 1).
-inline constexpr int output_failed_status = 1;
+// Unattended, the status of a run whose standard output could not be written or whose standard
+// input could not be read (no failure number is 1).
+inline constexpr int host_failure_status = 1;
 
 // How far the export got, for the report of a run that a signal cut short.
 struct ExportProgress {
