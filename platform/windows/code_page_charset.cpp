@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/cp437.hpp"
 #include "platform/windows/wide_names.hpp"
 
 namespace topic_export::platform {
@@ -12,7 +13,7 @@ namespace {
 
 class CodePageCharset final : public Charset {
   public:
-    explicit CodePageCharset(unsigned code_page) {
+    explicit CodePageCharset(unsigned code_page) : code_page_(code_page) {
         show_glyphs_as([&](std::string_view utf8) -> std::optional<std::string> {
             wchar_t wide[4];
             const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
@@ -26,6 +27,26 @@ class CodePageCharset final : public Charset {
             return std::string(shown, static_cast<std::size_t>(length));
         });
     }
+
+    // A reply's character in the code page: one byte, or a lead byte and one more in the
+    // double-byte code pages.
+    TypedCharacter typed(std::string_view bytes) const override {
+        const auto lead = static_cast<BYTE>(bytes.front());
+        if (bytes.size() == 1 && IsDBCSLeadByteEx(code_page_, lead)) return {Typed::partial, 0};
+        wchar_t wide[2];
+        const int units = MultiByteToWideChar(code_page_, MB_ERR_INVALID_CHARS, bytes.data(),
+                                              static_cast<int>(bytes.size()), wide, 2);
+        if (units <= 0) return {};
+        char utf8[8];
+        const int length =
+            WideCharToMultiByte(CP_UTF8, 0, wide, units, utf8, sizeof utf8, nullptr, nullptr);
+        if (length <= 0) return {};
+        return {Typed::whole,
+                cp437_byte(std::string_view(utf8, static_cast<std::size_t>(length))).value_or(0)};
+    }
+
+  private:
+    unsigned code_page_;
 };
 
 }  // namespace

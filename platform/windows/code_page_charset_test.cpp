@@ -23,5 +23,15 @@ TEST(CodePageCharset, ShowsEachGlyphInTheCodePageOrAsAQuestionMark) {
     EXPECT_EQ(charset_of_code_page(65001)->glyph(0xCD), "═");
 }
 
+TEST(CodePageCharset, ReadsARepliesCharacterInTheCodePage) {
+    const auto ansi = charset_of_code_page(1252);
+    const auto u_umlaut = ansi->typed("\xDC");  // Ü
+    EXPECT_EQ(u_umlaut.typed, Charset::Typed::whole);
+    EXPECT_EQ(u_umlaut.byte, 0x9A);
+    EXPECT_EQ(ansi->typed("\x80").byte, 0);  // €: no code page 437 form
+    const auto japanese = charset_of_code_page(932);
+    EXPECT_EQ(japanese->typed("\x82").typed, Charset::Typed::partial);  // a lead byte
+}
+
 }  // namespace
 }  // namespace topic_export::platform
