@@ -9,18 +9,21 @@ namespace {
 
 constexpr std::string_view usage = R"(Usage: {name} [OPTION]...
 
-Writes, for every topic of a MORQ installation's database whose letter is the one asked for,
-a plain-text listing of the topic's files (TOPIC.BBS) into the directory it was started in.
+Writes, for every topic of a MORQ installation's database whose letter is the
+one asked for, a plain-text listing of the topic's files (TOPIC.BBS) into the
+directory it was started in.
 
-It asks two questions: the installation's directory as a DOS path (C:\MORQ) and the topic
-letter (F for Files). On a terminal or console the dialogue is there, and the exit status is 0
-after every ending. Without a controlling terminal (cron, a systemd service, a container), or
-with --unattended, the replies are the bytes of standard input in the locale's character set
-(a line feed, CR or CR LF is Enter; BS and DEL erase the last character, ESC the whole reply)
-and the screen's rows go to standard output. The exit status is then the failure number after
-a failure ("Error 76 at pgm-ctr: 363" gives 76), 2 when standard input ends or cannot be read
-before a reply, 128 + n when signal n ended the run, 1 when the screen's rows could not be
-written, and 0 otherwise.
+It asks two questions: the installation's directory as a DOS path (C:\MORQ)
+and the topic letter (F for Files). On a terminal or console the dialogue is
+there, and the exit status is 0 after every ending.
+
+Unattended (without a terminal or console, or with --unattended) the replies
+are the bytes of standard input, read in the output's character set: a line
+feed, CR or CR LF is Enter, BS and DEL erase the last character, ESC the whole
+reply. The screen's rows go to standard output. The exit status is then the
+failure number n after "Error n at pgm-ctr: p", 2 when standard input ends
+before a reply, 128 + s when signal s ended the run, 1 when standard input
+could not be read or standard output not written, and 0 otherwise.
 
 Options:
       --unattended   run unattended even where a terminal or console exists
@@ -30,9 +33,10 @@ Options:
 A command line the program does not take ends it with status 125.
 
 Environment:
-  TOPIC_EXPORT_DRIVE_C=DIR   on Unix, the host directory that drive C: stands for (D to Z
-                             likewise); a drive without a setting stands for /
-  LC_ALL, LC_CTYPE, LANG     the character set of the terminal, the replies and the output
+  TOPIC_EXPORT_DRIVE_C=DIR   on Unix, the host directory that drive C: stands
+                             for (D to Z likewise); otherwise /
+  LC_ALL, LC_CTYPE, LANG     the character set of the terminal, the replies
+                             and the output
 
 See {name}(1).
 )";

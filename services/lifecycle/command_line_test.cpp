@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 namespace topic_export {
@@ -58,6 +59,11 @@ TEST(CommandLine, ReadsOptionsAsGnuProgramsDo) {
         }
         EXPECT_EQ(read_line.unattended, test.unattended) << shown;
     }
+}
+
+TEST(CommandLine, HelpFitsAnEightyColumnConsole) {
+    std::istringstream help(read({"--help"}).text);
+    for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 TEST(CommandLine, VersionHasTheGnuLines) {
