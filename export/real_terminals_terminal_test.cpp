@@ -162,6 +162,30 @@ TEST(RealTerminals, BetweenTheKeysOfAReplyTheSettingsStayThoseOfReading) {
     EXPECT_EQ(terminal.wait_for_exit(), 0);
 }
 
+// A shell that sets the terminal after it continued the job (or gives the job the terminal
+// only after the continue): the program, waiting for a key in front, takes its settings again.
+TEST(RealTerminals, SettingsChangedUnderAWaitingQuestionAreTakenAgain) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
+    const termios raw = terminal.settings_now();
+    terminal.send_signal(SIGSTOP);
+    ASSERT_TRUE(wait_for_process_state(terminal.pid(), 'T'));
+    terminal.send_signal(SIGCONT);
+    ASSERT_TRUE(terminal.pump_until([&] { return same_settings(raw, terminal.settings_now()); }));
+    terminal.set_settings(terminal.settings_before());  // after the continue
+    EXPECT_TRUE(
+        terminal.pump_until([&] { return same_settings(raw, terminal.settings_now()); }, 10s));
+    terminal.type("C:\\MORQ\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+    terminal.type("F\r");
+    ASSERT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? C:\\MORQ");
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
 TEST(RealTerminals, ARequestToEndEndsAtOnceWhateverTheProgramWaitsFor) {
     for (const bool at_start : {true, false}) {
         TestInstallation installation;

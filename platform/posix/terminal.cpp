@@ -67,6 +67,12 @@ termios busy_settings(const termios& saved, bool job_of_its_own) {
     return settings;
 }
 
+bool same_settings(const termios& first, const termios& second) {
+    return first.c_iflag == second.c_iflag && first.c_oflag == second.c_oflag &&
+           first.c_cflag == second.c_cflag && first.c_lflag == second.c_lflag &&
+           std::equal(std::begin(first.c_cc), std::end(first.c_cc), std::begin(second.c_cc));
+}
+
 // Whether this process's group is the terminal's foreground job: only then may it set the
 // terminal (from the background the kernel would stop it with SIGTTOU).
 bool in_foreground(int fd) noexcept {
@@ -472,14 +478,16 @@ std::optional<CellPosition> Terminal::cursor_moved() {
 std::optional<Key> Terminal::wait_key() {
     apply(Mode::reading);
     for (;;) {
-        if (settings_pending != 0) take_terminal_again();
+        if (settings_pending != 0) keep_reading_settings();
         if (suspend_due_) suspend_job();
         if (gone_) request_end();  // nobody is left to answer
         if (break_requested()) return std::nullopt;
         if (const auto key = take_key(keys_)) return key;
         std::array<pollfd, 2> waiting{pollfd{fd_, POLLIN, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
-        // Without a wakeup the break request is looked at every tenth of a second.
-        const int idle = waiting[1].fd >= 0 ? -1 : 100;
+        // Without a wakeup the break request is looked at every tenth of a second; otherwise
+        // the terminal's settings are looked at every so often.
+        const int idle =
+            waiting[1].fd >= 0 ? static_cast<int>(settings_look_interval.count()) : 100;
         const bool escape_waits = decoder_.waiting();
         const int timeout = escape_waits ? static_cast<int>(pending_patience().count()) : idle;
         const int ready = poll(waiting.data(), waiting.size(), timeout);
@@ -492,8 +500,21 @@ std::optional<Key> Terminal::wait_key() {
             decoder_.expire(keys_);
             continue;
         }
+        if (ready == 0) keep_reading_settings();
         if (waiting[0].revents != 0) read_input();
     }
+}
+
+void Terminal::keep_reading_settings() {
+    // A shell may set the terminal after it continued the program, or continue it before it
+    // gives it the terminal: the program takes it again once it is in front.
+    if (!in_foreground(fd_)) return;
+    termios now{};
+    if (settings_pending == 0 && tcgetattr(fd_, &now) == 0 &&
+        same_settings(now, reading_settings_)) {
+        return;
+    }
+    take_terminal_again();
 }
 
 bool Terminal::read_input() {

@@ -36,6 +36,8 @@ class Terminal final : public Screen, public Keyboard {
     static constexpr std::chrono::seconds late_answer_window{5};
     // How long a string sequence (OSC, DCS, ...) that was never ended holds the input.
     static constexpr std::chrono::milliseconds string_patience{1000};
+    // How often a program waiting for a key looks whether the terminal's settings are its own.
+    static constexpr std::chrono::milliseconds settings_look_interval{200};
     // How often a busy program inside another job looks for the quit and suspend keys.
     static constexpr std::chrono::milliseconds busy_look_interval{10};
 
@@ -82,6 +84,9 @@ class Terminal final : public Screen, public Keyboard {
     bool write_out(std::optional<std::chrono::milliseconds> patience);
     // The suspend key: the whole job stops.
     void suspend_job();
+    // Waiting for a key in front: the reading settings are the terminal's again if anything
+    // else changed them.
+    void keep_reading_settings();
     void set_pen(std::uint8_t attribute);
     void place(CellPosition cell);
 

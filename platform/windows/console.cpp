@@ -45,13 +45,15 @@ HANDLE open_console_device(const wchar_t* name) {
 std::optional<ConsoleKey> console_key_of(const KEY_EVENT_RECORD& event) {
     if (!event.bKeyDown) return std::nullopt;
     const WORD key = event.wVirtualKeyCode;
+    const bool with_ctrl =
+        (event.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
     switch (key) {
         case VK_CANCEL:
             return ConsoleKey{Key{}, true};
-        case VK_RETURN:
-            return ConsoleKey{Key{0x0D, false}};
-        case VK_BACK:
-            return ConsoleKey{Key{0x08, false}};
+        case VK_RETURN:  // Ctrl+Enter is the line feed on the PC
+            return ConsoleKey{Key{static_cast<std::uint8_t>(with_ctrl ? 0x0A : 0x0D), false}};
+        case VK_BACK:  // Ctrl+Backspace is DEL
+            return ConsoleKey{Key{static_cast<std::uint8_t>(with_ctrl ? 0x7F : 0x08), false}};
         case VK_ESCAPE:
             return ConsoleKey{Key{0x1B, false}};  // the console gives Esc without its character
         case VK_LEFT:
