@@ -76,28 +76,39 @@ TEST(RealTerminals, TheSuspendSignalGivesTheTerminalBackUnderAJobControlShell) {
     }
 }
 
+// A stop and continue at the question: the program takes the terminal again, whether the shell
+// set its own settings while the job was stopped or only after it continued the job (or gave it
+// the terminal only after the continue).
 TEST(RealTerminals, AStopAndContinueAtTheQuestionTakesTheTerminalAgain) {
-    TestInstallation installation;
-    installation.write_three_entry_topic();
-    TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
-    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-    // The settings of a program that waits for a key.
-    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
-    const termios raw = terminal.settings_now();
-    terminal.send_signal(SIGSTOP);
-    ASSERT_TRUE(wait_for_process_state(terminal.pid(), 'T'));
-    // What a shell does when the job stops: its own settings for the terminal.
-    terminal.set_settings(terminal.settings_before());
-    terminal.send_signal(SIGCONT);
-    ASSERT_TRUE(
-        terminal.pump_until([&] { return same_settings(raw, terminal.settings_now()); }, 10s));
-    terminal.type("C:\\MORQ\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
-    terminal.type("F\r");
-    ASSERT_EQ(terminal.wait_for_exit(), 0);
-    EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? C:\\MORQ");
-    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
-    EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+    for (const bool shell_sets_after_the_continue : {false, true}) {
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        // The settings of a program that waits for a key.
+        ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
+        const termios raw = terminal.settings_now();
+        terminal.send_signal(SIGSTOP);
+        ASSERT_TRUE(wait_for_process_state(terminal.pid(), 'T'));
+        // What a shell does when the job stops: its own settings for the terminal.
+        if (!shell_sets_after_the_continue) terminal.set_settings(terminal.settings_before());
+        terminal.send_signal(SIGCONT);
+        if (shell_sets_after_the_continue) {
+            ASSERT_TRUE(
+                terminal.pump_until([&] { return same_settings(raw, terminal.settings_now()); }));
+            terminal.set_settings(terminal.settings_before());
+        }
+        ASSERT_TRUE(
+            terminal.pump_until([&] { return same_settings(raw, terminal.settings_now()); }, 10s))
+            << shell_sets_after_the_continue;
+        terminal.type("C:\\MORQ\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+        terminal.type("F\r");
+        ASSERT_EQ(terminal.wait_for_exit(), 0);
+        EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? C:\\MORQ");
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+    }
 }
 
 // What the terminal sends besides keys (answers split across reads, a paste, mouse, focus and
@@ -160,30 +171,6 @@ TEST(RealTerminals, BetweenTheKeysOfAReplyTheSettingsStayThoseOfReading) {
     EXPECT_EQ(not_reading, 0);
     terminal.type(quit_key);
     EXPECT_EQ(terminal.wait_for_exit(), 0);
-}
-
-// A shell that sets the terminal after it continued the job (or gives the job the terminal
-// only after the continue): the program, waiting for a key in front, takes its settings again.
-TEST(RealTerminals, SettingsChangedUnderAWaitingQuestionAreTakenAgain) {
-    TestInstallation installation;
-    installation.write_three_entry_topic();
-    TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
-    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
-    const termios raw = terminal.settings_now();
-    terminal.send_signal(SIGSTOP);
-    ASSERT_TRUE(wait_for_process_state(terminal.pid(), 'T'));
-    terminal.send_signal(SIGCONT);
-    ASSERT_TRUE(terminal.pump_until([&] { return same_settings(raw, terminal.settings_now()); }));
-    terminal.set_settings(terminal.settings_before());  // after the continue
-    EXPECT_TRUE(
-        terminal.pump_until([&] { return same_settings(raw, terminal.settings_now()); }, 10s));
-    terminal.type("C:\\MORQ\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
-    terminal.type("F\r");
-    ASSERT_EQ(terminal.wait_for_exit(), 0);
-    EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? C:\\MORQ");
-    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
 }
 
 TEST(RealTerminals, ARequestToEndEndsAtOnceWhateverTheProgramWaitsFor) {
