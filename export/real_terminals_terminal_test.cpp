@@ -94,8 +94,8 @@ TEST(RealTerminals, AStopAndContinueAtTheQuestionTakesTheTerminalAgain) {
         if (!shell_sets_after_the_continue) terminal.set_settings(terminal.settings_before());
         terminal.send_signal(SIGCONT);
         if (shell_sets_after_the_continue) {
-            ASSERT_TRUE(
-                terminal.pump_until([&] { return same_settings(raw, terminal.settings_now()); }));
+            // Continued, the program waits for a key again before the shell sets the terminal.
+            ASSERT_TRUE(wait_for_process_state(terminal.pid(), 'S'));
             terminal.set_settings(terminal.settings_before());
         }
         ASSERT_TRUE(
