@@ -1,9 +1,11 @@
 #include "platform/posix/terminfo.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace topic_export::platform {
 namespace {
@@ -15,11 +17,29 @@ constexpr int legacy_magic = 0432;
 constexpr int wide_magic = 01036;
 constexpr std::size_t cursor_address = 10;  // cup among the string capabilities
 constexpr std::size_t header_size = 12;
+constexpr std::size_t longest_entry = 1 << 16;
 
 int little_endian_16(std::string_view bytes, std::size_t at) {
     const auto low = static_cast<std::uint8_t>(bytes[at]);
     const auto high = static_cast<std::uint8_t>(bytes[at + 1]);
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+
+// The whole of a small file; nothing when it cannot be opened. (Plain POSIX reads: the streams
+// of the C++ library would cost the start of every run their locale's set-up.)
+std::optional<std::string> read_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string contents;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        contents.append(chunk, static_cast<std::size_t>(got));
+        if (contents.size() > longest_entry) break;  // no entry is this long
+    }
+    ::close(fd);
+    return contents;
 }
 
 std::optional<std::string> read_entry(const std::string& directory, std::string_view name) {
@@ -28,8 +48,8 @@ std::optional<std::string> read_entry(const std::string& directory, std::string_
     hex[0] = digits[(static_cast<std::uint8_t>(name.front()) >> 4) & 0xF];
     hex[1] = digits[static_cast<std::uint8_t>(name.front()) & 0xF];
     for (const std::string& folder : {std::string(1, name.front()), std::string(hex)}) {
-        std::ifstream in(directory + "/" + folder + "/" + std::string(name), std::ios::binary);
-        if (in) return std::string(std::istreambuf_iterator<char>(in), {});
+        if (auto entry = read_file(directory + "/" + folder + "/" + std::string(name)))
+            return entry;
     }
     return std::nullopt;
 }
