@@ -125,7 +125,9 @@ std::optional<std::uint32_t> WindowsDosFiles::read(Handle handle, std::span<std:
         fail(ERROR_ACCESS_DENIED);
         return std::nullopt;
     }
-    if (break_requested()) {
+    // File work has no check point: a break is taken where the console checks. Only a device,
+    // whose read can wait for ever, gives way to it.
+    if (open->device && break_requested()) {
         last_error_ = DosError{0, std::nullopt, true};
         return std::nullopt;
     }
