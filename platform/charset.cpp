@@ -7,10 +7,10 @@
 namespace topic_export::platform {
 namespace {
 
-bool shows_as_control(std::string_view bytes) {
-    return std::ranges::any_of(bytes, [](char c) {
+bool shows_as_control(std::string_view bytes, bool c1_controls) {
+    return std::ranges::any_of(bytes, [&](char c) {
         const auto byte = static_cast<std::uint8_t>(c);
-        return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F);
+        return byte < 0x20 || byte == 0x7F || (c1_controls && byte >= 0x80 && byte <= 0x9F);
     });
 }
 
@@ -28,10 +28,10 @@ const Charset& Charset::utf8() {
 }
 
 void Charset::show_glyphs_as(
-    const std::function<std::optional<std::string>(std::string_view)>& convert) {
+    const std::function<std::optional<std::string>(std::string_view)>& convert, bool c1_controls) {
     for (auto& glyph : glyphs_) {
         const auto shown = convert(glyph);
-        glyph = shown && !shown->empty() && !shows_as_control(*shown) ? *shown : "?";
+        glyph = shown && !shown->empty() && !shows_as_control(*shown, c1_controls) ? *shown : "?";
     }
 }
 

@@ -37,8 +37,11 @@ class Charset {
 
   protected:
     // Every glyph in another character set: `convert` gives the form of a UTF-8 glyph there,
-    // or nothing where it has none; that, and a form with a control byte, shows as `?`.
-    void show_glyphs_as(const std::function<std::optional<std::string>(std::string_view)>& convert);
+    // or nothing where it has none; that, and a form with a control byte, shows as `?`. Bytes
+    // 0x80-0x9F count as controls where the output may reach a terminal that takes them as C1
+    // controls (`c1_controls`); in a Windows code page they are characters.
+    void show_glyphs_as(const std::function<std::optional<std::string>(std::string_view)>& convert,
+                        bool c1_controls = true);
 
   private:
     std::array<std::string, 256> glyphs_;

@@ -12,14 +12,19 @@ TEST(CodePageCharset, ShowsEachGlyphInTheCodePageOrAsAQuestionMark) {
     EXPECT_EQ(ansi->glyph(0x9A), "\xDC");  // Ü
     EXPECT_EQ(ansi->glyph(0x41), "A");
     EXPECT_EQ(ansi->glyph(0xCD), "?");  // ═, and no best-fit look-alike
-    EXPECT_EQ(ansi->glyph(0x9F), "?");  // ƒ is 0x83 there, among the C1 controls
+    // Bytes 0x80-0x9F are characters of the code page: ƒ and • keep their forms.
+    EXPECT_EQ(ansi->glyph(0x9F), "\x83");  // ƒ
+    EXPECT_EQ(ansi->glyph(0x07), "\x95");  // •
     for (int byte = 0; byte < 256; ++byte) {
         const std::string_view shown = ansi->glyph(static_cast<std::uint8_t>(byte));
         EXPECT_TRUE(std::ranges::none_of(shown, [](char c) {
             const auto b = static_cast<std::uint8_t>(c);
-            return b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F);
+            return b < 0x20 || b == 0x7F;
         })) << byte;
     }
+    // Code page 932 encodes the box glyphs with lead bytes among 0x80-0x9F.
+    const auto japanese = charset_of_code_page(932);
+    EXPECT_EQ(japanese->glyph(0xC4), "\x84\x9F");  // ─
     EXPECT_EQ(charset_of_code_page(65001)->glyph(0xCD), "═");
 }
 
