@@ -83,6 +83,12 @@ class Machine {
     bool unattended_wanted_ = false;
 };
 
+// What the usage says of this host (where drives, folders and the character set come from),
+// in lines of at most 79 columns each ended by a line feed.
+std::string_view host_usage_notes();
+// Whether "/?" asks for the usage, as the host's own programs take it.
+bool slash_question_asks_for_help();
+
 // This host: the controlling terminal, the host file system under the drive settings, POSIX
 // signals for the break key and the processor's faults. One for the process.
 Machine& host_machine();

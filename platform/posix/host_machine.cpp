@@ -355,6 +355,19 @@ class HostMachine final : public Machine {
 
 }  // namespace
 
+std::string_view host_usage_notes() {
+    return R"(Environment:
+  TOPIC_EXPORT_DRIVE_C=DIR   the host directory that drive C: stands for (D
+                             to Z likewise); a drive without one stands for /
+  LC_ALL, LC_CTYPE, LANG     the character set of the terminal, the replies
+                             and the output
+)";
+}
+
+bool slash_question_asks_for_help() {
+    return false;  // "/?" is a path here
+}
+
 Machine& host_machine() {
     static HostMachine machine;  // static storage: taking it allocates nothing
     return machine;

@@ -171,6 +171,18 @@ class HostMachine final : public Machine {
 
 }  // namespace
 
+std::string_view host_usage_notes() {
+    return R"(Drives and folders are Windows' own: C:\MORQ is C:\MORQ, and the listings go
+into the current folder. The replies and the unattended transcript are in the
+ANSI code page. A scheduled task (Task Scheduler, schtasks) always has a
+console: give it --unattended and the replies from a file (< replies.txt).
+)";
+}
+
+bool slash_question_asks_for_help() {
+    return true;
+}
+
 Machine& host_machine() {
     static HostMachine machine;
     return machine;

@@ -2,7 +2,11 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+
 #include <string_view>
+
+#include "platform/machine.hpp"
 
 namespace topic_export {
 namespace {
@@ -32,12 +36,7 @@ Options:
 
 A command line the program does not take ends it with status 125.
 
-Environment:
-  TOPIC_EXPORT_DRIVE_C=DIR   on Unix, the host directory that drive C: stands
-                             for (D to Z likewise); otherwise /
-  LC_ALL, LC_CTYPE, LANG     the character set of the terminal, the replies
-                             and the output
-
+{host}
 See {name}(1).
 )";
 
@@ -62,6 +61,13 @@ std::string with_name(std::string_view text, std::string_view name) {
 
 }  // namespace
 
+CommandLine help_for(const std::string& name) {
+    std::string text = with_name(usage, name);
+    const std::string_view host = "{host}";
+    text.replace(text.find(host), host.size(), platform::host_usage_notes());
+    return {CommandLine::Action::answer, text, false};
+}
+
 CommandLine read_command_line(const Deliverable& deliverable,
                               std::span<const char* const> arguments) {
     // `arguments` is the whole command line, the program's name first.
@@ -79,6 +85,11 @@ CommandLine read_command_line(const Deliverable& deliverable,
     char* const* argv = const_cast<char* const*>(arguments.data());
     const int argc = static_cast<int>(arguments.size());
     const std::string name(deliverable.name);
+    // "/?" asks for the usage where the host's programs take it so.
+    if (platform::slash_question_asks_for_help() &&
+        std::ranges::find(arguments.subspan(1), std::string_view("/?")) != arguments.end()) {
+        return help_for(name);
+    }
     auto refused = [&](const std::string& why) {
         return CommandLine{
             CommandLine::Action::refuse,
@@ -91,9 +102,7 @@ CommandLine read_command_line(const Deliverable& deliverable,
         const std::string word = arguments[static_cast<std::size_t>(optind - 1)];
         switch (got) {
             case help:
-                if (wanted.action == CommandLine::Action::run) {
-                    wanted = {CommandLine::Action::answer, with_name(usage, name), false};
-                }
+                if (wanted.action == CommandLine::Action::run) wanted = help_for(name);
                 break;
             case version:
                 if (wanted.action == CommandLine::Action::run) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/machine.hpp"
+
 #include <sstream>
 #include <vector>
 
@@ -58,6 +60,16 @@ TEST(CommandLine, ReadsOptionsAsGnuProgramsDo) {
             EXPECT_EQ(read_line.text, test.text) << shown;
         }
         EXPECT_EQ(read_line.unattended, test.unattended) << shown;
+    }
+}
+
+TEST(CommandLine, SlashQuestionIsTheUsageWhereTheHostTakesItSo) {
+    const CommandLine read_line = read({"/?"});
+    if (platform::slash_question_asks_for_help()) {
+        EXPECT_EQ(read_line.action, CommandLine::Action::answer);
+        EXPECT_EQ(read_line.text, read({"--help"}).text);
+    } else {
+        EXPECT_EQ(read_line.text, refusal("extra operand '/?'"));
     }
 }
 
