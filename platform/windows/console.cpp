@@ -121,19 +121,32 @@ COORD WindowsConsole::buffer_coord(CellPosition cell) const {
 }
 
 void WindowsConsole::put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) {
-    std::vector<CHAR_INFO> cells(bytes.size());
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        cells[at].Char.UnicodeChar = glyph_code_unit(static_cast<std::uint8_t>(bytes[at]));
-        cells[at].Attributes = attribute;
+    const bool continues = !pending_.empty() && cell.row == pending_start_.row &&
+                           cell.column == pending_start_.column + static_cast<int>(pending_.size());
+    if (!continues) {
+        write_pending();
+        pending_start_ = cell;
     }
-    const COORD start = buffer_coord(cell);
-    const auto last = static_cast<SHORT>(start.X + static_cast<SHORT>(bytes.size()) - 1);
+    for (const char byte : bytes) {
+        CHAR_INFO shown{};
+        shown.Char.UnicodeChar = glyph_code_unit(static_cast<std::uint8_t>(byte));
+        shown.Attributes = attribute;
+        pending_.push_back(shown);
+    }
+}
+
+void WindowsConsole::write_pending() {
+    if (pending_.empty()) return;
+    const COORD start = buffer_coord(pending_start_);
+    const auto last = static_cast<SHORT>(start.X + static_cast<SHORT>(pending_.size()) - 1);
     SMALL_RECT area{start.X, start.Y, last, start.Y};
-    WriteConsoleOutputW(output_, cells.data(), COORD{static_cast<SHORT>(bytes.size()), 1},
+    WriteConsoleOutputW(output_, pending_.data(), COORD{static_cast<SHORT>(pending_.size()), 1},
                         COORD{0, 0}, &area);
+    pending_.clear();
 }
 
 void WindowsConsole::scroll_up(std::uint8_t attribute) {
+    write_pending();
     // The window's rows move up one within the window; the top row is lost.
     const SMALL_RECT rows{window_.Left, static_cast<SHORT>(window_.Top + 1), window_.Right,
                           window_.Bottom};
@@ -152,6 +165,7 @@ void WindowsConsole::scroll_up(std::uint8_t attribute) {
 }
 
 void WindowsConsole::show_cursor(bool visible) {
+    write_pending();
     if (visible) SetConsoleCursorPosition(output_, buffer_coord(wanted_cursor_));
     CONSOLE_CURSOR_INFO shape = saved_cursor_;
     shape.bVisible = visible ? TRUE : FALSE;
@@ -161,13 +175,15 @@ void WindowsConsole::show_cursor(bool visible) {
 }
 
 void WindowsConsole::flush() {
-    // Cells are on the display as soon as they are written; a shown cursor follows.
+    write_pending();
+    // A shown cursor follows the cells.
     if (cursor_shown_) SetConsoleCursorPosition(output_, buffer_coord(wanted_cursor_));
 }
 
 std::optional<CellPosition> WindowsConsole::cursor_moved() {
     if (!resized_) return std::nullopt;
     resized_ = false;
+    write_pending();
     take_window();
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(output_, &info)) return std::nullopt;
@@ -222,6 +238,7 @@ void WindowsConsole::discard_typed_ahead() {
 void WindowsConsole::restore() {
     if (restored_) return;
     restored_ = true;
+    write_pending();
     SetConsoleCursorPosition(output_, buffer_coord(wanted_cursor_));
     SetConsoleCursorInfo(output_, &saved_cursor_);
     SetConsoleMode(input_, saved_input_mode_);

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/screen.hpp"
 
@@ -53,6 +54,9 @@ class WindowsConsole final : public Screen, public Keyboard {
     void take_window();
     void read_events();
     COORD buffer_coord(CellPosition cell) const;
+    // The cells put since the last write, one run of a row: written at once when the row's run
+    // ends (a put elsewhere, a scroll, a flush), one console call a run.
+    void write_pending();
 
     HANDLE input_;
     HANDLE output_;
@@ -67,6 +71,8 @@ class WindowsConsole final : public Screen, public Keyboard {
     bool cursor_shown_ = true;
     bool resized_ = false;
     std::deque<Key> keys_;
+    CellPosition pending_start_;
+    std::vector<CHAR_INFO> pending_;
 };
 
 }  // namespace topic_export::platform
