@@ -3,7 +3,8 @@
 namespace topic_export {
 namespace {
 
-constexpr std::uint8_t bad_file_name = 64;
+using namespace failure_numbers;
+
 
 // A topic's file name is a base name only: a separator or a drive in it would put the data
 // file or the listing outside their directories. The name ends at its first NUL.

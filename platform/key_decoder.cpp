@@ -6,8 +6,8 @@
 namespace topic_export::platform {
 namespace {
 
-constexpr std::uint8_t escape = 0x1B;
-constexpr std::uint8_t backspace = 0x08;
+constexpr std::uint8_t escape = escape_byte;
+constexpr std::uint8_t backspace = backspace_byte;
 constexpr std::uint8_t del = 0x7F;
 constexpr Key no_character{0, false};
 constexpr Key left_arrow{0, true};

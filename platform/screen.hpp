@@ -41,6 +41,11 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
+// The character bytes of the keys that edit a reply, as the PC keyboard gives them.
+inline constexpr std::uint8_t enter_byte = 0x0D;
+inline constexpr std::uint8_t backspace_byte = 0x08;
+inline constexpr std::uint8_t escape_byte = 0x1B;
+
 class Keyboard {
   public:
     virtual ~Keyboard() = default;

@@ -137,8 +137,8 @@ std::optional<Key> UnattendedKeyboard::wait_key() {
 }
 
 void UnattendedKeyboard::decode(std::string_view bytes) {
-    constexpr Key enter{0x0D, false};
-    constexpr Key backspace{0x08, false};
+    constexpr Key enter{enter_byte, false};
+    constexpr Key backspace{backspace_byte, false};
     for (const char c : bytes) {
         const auto byte = static_cast<std::uint8_t>(c);
         if (break_byte_ && byte == *break_byte_) {

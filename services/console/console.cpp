@@ -8,9 +8,9 @@
 namespace topic_export {
 namespace {
 
-constexpr std::uint8_t enter = 0x0D;
-constexpr std::uint8_t backspace = 0x08;
-constexpr std::uint8_t escape = 0x1B;
+constexpr std::uint8_t enter = platform::enter_byte;
+constexpr std::uint8_t backspace = platform::backspace_byte;
+constexpr std::uint8_t escape = platform::escape_byte;
 
 bool is_leading_space(char c) {
     return c == ' ' || c == '\t' || c == '\n';

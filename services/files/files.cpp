@@ -8,20 +8,8 @@
 namespace topic_export {
 namespace {
 
-constexpr std::uint8_t bad_record_length = 5;
-constexpr std::uint8_t count_out_of_range = 6;
-constexpr std::uint8_t zero_record_length = 11;
-constexpr std::uint8_t not_open = 52;
-constexpr std::uint8_t file_not_found = 53;
-constexpr std::uint8_t not_a_record_file = 54;
-constexpr std::uint8_t already_open = 55;
-constexpr std::uint8_t device_write_short = 57;
-constexpr std::uint8_t area_too_large = 59;
-constexpr std::uint8_t disk_full = 61;
-constexpr std::uint8_t bad_record_number = 63;
-constexpr std::uint8_t bad_file_name = 64;
-constexpr std::uint8_t path_not_found = 76;
-constexpr std::uint8_t communication_port = 244;
+using namespace failure_numbers;
+
 constexpr std::size_t longest_name = 255;
 
 struct DeviceWord {

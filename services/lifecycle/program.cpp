@@ -7,14 +7,13 @@
 namespace topic_export {
 namespace {
 
+using namespace failure_numbers;
+
 constexpr std::uint8_t dos_major_required = 2;
-constexpr std::uint8_t no_memory = 7;
-constexpr std::uint8_t internal_failure = 51;
 constexpr std::string_view old_dos_refusal = "No DOS 2.0+";
 constexpr std::string_view too_big_refusal = "Program too big";
 // No text screen: the console cannot run, and nothing is shown on it.
-constexpr std::uint8_t no_text_screen_number = 244;
-constexpr std::string_view no_text_screen = "Error 244\n";
+constexpr std::string_view no_text_screen_report = "Error 244\n";
 constexpr int exit_code = 0;
 // Unattended, the input ended before a reply was complete: nobody could answer.
 constexpr int input_ended_code = 2;
@@ -64,9 +63,9 @@ int Program::run(const MainFlow& main_flow) {
     const auto device = machine_.open_console();
     if (!device) {
         // Neither a terminal nor a standard output: a run that no screen can show.
-        machine_.write_standard_error(no_text_screen);
+        machine_.write_standard_error(no_text_screen_report);
         machine_.remove_handlers();
-        return no_text_screen_number;
+        return failure_numbers::no_text_screen;
     }
     Console console(device->screen(), device->keyboard());
     console.hide_cursor();

@@ -8,9 +8,8 @@
 namespace topic_export {
 namespace {
 
-constexpr std::uint8_t no_memory = 7;
-constexpr std::uint8_t store_full = 14;
-constexpr std::uint8_t text_too_long = 15;
+using namespace failure_numbers;
+
 
 std::size_t live_texts = 0;
 
