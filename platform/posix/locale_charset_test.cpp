@@ -1,6 +1,7 @@
 #include "platform/posix/locale_charset.hpp"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <deque>
 
@@ -12,7 +13,22 @@
 namespace topic_export::platform {
 namespace {
 
+// The host's iconv with its conversion modules: a cross-built program under emulation finds
+// them only where the target's are installed.
+bool iconv_has_its_modules() {
+    const iconv_t probe = iconv_open("ISO-8859-1", "UTF-8");
+    if (probe == iconv_t(-1)) return false;
+    iconv_close(probe);
+    return true;
+}
+
+#define SKIP_WITHOUT_ICONV_MODULES()                        \
+    if (!iconv_has_its_modules())                           \
+    GTEST_SKIP() << "iconv has no conversion modules here " \
+                    "(the target's are not installed)"
+
 TEST(Charset, ShowsEachGlyphInTheLocalesCodesetOrAsAQuestionMark) {
+    SKIP_WITHOUT_ICONV_MODULES();
     struct Case {
         std::string_view codeset;
         std::uint8_t byte;
@@ -41,6 +57,7 @@ TEST(Charset, ShowsEachGlyphInTheLocalesCodesetOrAsAQuestionMark) {
 }
 
 TEST(Charset, NoGlyphIsEverAControlWhateverTheCodeset) {
+    SKIP_WITHOUT_ICONV_MODULES();
     for (const std::string_view codeset :
          {"ISO-8859-1", "ISO-8859-15", "ANSI_X3.4-1968", "CP1252", "KOI8-R", "GB18030"}) {
         const auto charset = charset_named(codeset);
@@ -59,6 +76,7 @@ TEST(Charset, NoGlyphIsEverAControlWhateverTheCodeset) {
 }
 
 TEST(Charset, ReadsTypedCharactersInTheSameCodeset) {
+    SKIP_WITHOUT_ICONV_MODULES();
     using enum Charset::Typed;
     struct Case {
         std::string_view codeset;
@@ -84,11 +102,13 @@ TEST(Charset, ReadsTypedCharactersInTheSameCodeset) {
 }
 
 TEST(Charset, AnUnknownCodesetIsUtf8) {
+    SKIP_WITHOUT_ICONV_MODULES();
     EXPECT_EQ(charset_named("NO-SUCH-CODESET")->glyph(0xCD), "═");
     EXPECT_EQ(charset_named("ISO-8859-1")->glyph(0xCD), "?");
 }
 
 TEST(KeyDecoder, ReadsCharactersInTheTerminalsCharacterSet) {
+    SKIP_WITHOUT_ICONV_MODULES();
     const auto latin1 = charset_named("ISO-8859-1");
     KeyDecoder decoder(std::nullopt, std::nullopt, *latin1);
     std::deque<Key> keys;

@@ -439,9 +439,20 @@ void Terminal::suspend_job() {
     // Nothing could continue an orphaned job, and a suspend ignored on purpose stays so: the
     // key does nothing there.
     if (process_group_orphaned() || ignored_now(SIGTSTP)) return;
-    // The whole job stops, as for the terminal's own suspend key; this process's handler gives
-    // the terminal back first and takes it again when continued.
+    // The terminal is given back first; then the whole job stops in one signal, as for the
+    // terminal's own suspend key, this process as the call returns. A shell that knows only the
+    // script around the program continues the job once the script stopped: a stop of this
+    // process that came later (from a handler) would outlive that continue, and the job would
+    // hang; a pending stop is cancelled by it.
+    restore_terminal_in_emergency();
+    struct sigaction own {};
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &own);
     kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &own, nullptr);
+    take_terminal_again();
 }
 
 void Terminal::flush() {

@@ -1,0 +1,31 @@
+"""The record files of a MORQ installation as the bulletin-board software writes them, and the
+listing the export makes of them: shared by the end-to-end scripts."""
+
+
+def field(record, offset, width, text):
+    value = text[:width].ljust(width, b" ")
+    return record[:offset] + value + record[offset + width:]
+
+
+def paths_record(data_directory):
+    return field(bytes(360), 280, 40, data_directory)
+
+
+def topic_row(name, letter):
+    return field(field(bytes(131), 0, 8, name), 74, 1, letter)
+
+
+def file_entry(name, description):
+    return field(field(bytes(582), 268, 64, description), 382, 12, name)
+
+
+THREE_ENTRIES = [
+    (b"README.TXT", b"Read this first"),
+    (b"PKZ204G.EXE\0", b"PKZIP archiver \x84\x94\x81"),
+    (b"TELIX.ZIP", b"Terminal\0program"),
+]
+
+
+def listing_of(entries):
+    return b"".join(name[:12].ljust(12) + b"    " + text[:64].ljust(64) + b"\r\n"
+                    for name, text in entries)
