@@ -1,11 +1,5 @@
-# Cross-compiles for Linux on 64-bit ARM (arm64) with Debian's cross compiler (GCC 12).
-# The tests run under Debian's user-mode emulator with the target's libraries.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross-compiles for Linux on 64-bit ARM (arm64); tests under qemu-aarch64.
+set(TOPIC_EXPORT_TRIPLE aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+set(TOPIC_EXPORT_QEMU qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

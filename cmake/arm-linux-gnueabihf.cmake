@@ -1,11 +1,5 @@
-# Cross-compiles for Linux on 32-bit ARM with hardware floating point (armhf) with Debian's cross compiler (GCC 12).
-# The tests run under Debian's user-mode emulator with the target's libraries.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross-compiles for Linux on 32-bit ARM with hardware floating point (armhf); tests under qemu-arm.
+set(TOPIC_EXPORT_TRIPLE arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR arm)
-set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabihf)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
+set(TOPIC_EXPORT_QEMU qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,11 +1,5 @@
-# Cross-compiles for Linux on IBM Z (s390x), big-endian with Debian's cross compiler (GCC 12).
-# The tests run under Debian's user-mode emulator with the target's libraries.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross-compiles for Linux on IBM Z (s390x), a big-endian machine; tests under qemu-s390x.
+set(TOPIC_EXPORT_TRIPLE s390x-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
-set(CMAKE_C_COMPILER s390x-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER s390x-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/s390x-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x -L /usr/s390x-linux-gnu)
+set(TOPIC_EXPORT_QEMU qemu-s390x)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -36,6 +36,24 @@ std::size_t count_of(const std::string& text, std::string_view part) {
     return count;
 }
 
+// `sh -c SCRIPT` with the program as $0.
+TerminalEmulator::Options script_running_the_program(const TestInstallation& installation,
+                                                     const std::string& script) {
+    TerminalEmulator::Options options = options_for("/bin/sh", installation);
+    options.arguments = {"-c", script, TOPIC_EXPORT_BINARY};
+    return options;
+}
+
+// Answers the questions of the program the script started (or replaced itself with) and waits
+// until its export is under way; gives the program's process.
+std::optional<pid_t> export_under_way(TerminalEmulator& terminal) {
+    if (!terminal.wait_for_screen_text(first_question)) return std::nullopt;
+    const pid_t program = child_of(terminal.pid()).value_or(terminal.pid());
+    if (!answer_questions(terminal, "C:\\MORQ", "F")) return std::nullopt;
+    if (!terminal.wait_for_screen_text("NAME.ZIP       exported")) return std::nullopt;
+    return program;
+}
+
 // An interactive bash with job control, as a sysop's login shell is.
 TerminalEmulator::Options interactive_shell(const TestInstallation& installation) {
     TerminalEmulator::Options options = options_for("/bin/bash", installation);
@@ -152,11 +170,8 @@ TEST(Jobs, AnIgnoredHangupLetsTheExportRunToTheEnd) {
     for (const std::string script : {"trap '' HUP; exec \"$0\"", "trap '' HUP; \"$0\"; true"}) {
         TestInstallation installation;
         write_long_topic(installation);
-        TerminalEmulator::Options options = options_for("/bin/sh", installation);
-        options.arguments = {"-c", script, TOPIC_EXPORT_BINARY};
-        TerminalEmulator terminal(options);
-        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
-        ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+        TerminalEmulator terminal(script_running_the_program(installation, script));
+        ASSERT_TRUE(export_under_way(terminal));
         terminal.hang_up();  // the terminal's window is closed
         EXPECT_EQ(terminal.wait_for_exit(60s), 0) << script;
         EXPECT_EQ(installation.listing("LONG").size(), 82u * 20'000) << script;
@@ -170,15 +185,10 @@ TEST(Jobs, AStalledTerminalGetsItsCursorAndColoursBackAtEveryEnding) {
         TestInstallation installation;
         write_long_topic(installation);
         // A job of its own whose shell can continue it.
-        TerminalEmulator::Options options = options_for("/bin/sh", installation);
-        options.arguments = {"-c", "set -m; \"$0\"; read -r go; fg >/dev/null 2>&1; exit 0",
-                             TOPIC_EXPORT_BINARY};
-        TerminalEmulator terminal(options);
-        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-        const auto program = child_of(terminal.pid());
+        TerminalEmulator terminal(script_running_the_program(
+            installation, "set -m; \"$0\"; read -r go; fg >/dev/null 2>&1; exit 0"));
+        const auto program = export_under_way(terminal);
         ASSERT_TRUE(program);
-        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
-        ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
         ASSERT_TRUE(terminal.wait_until_output_stalls(*program));
         switch (ending) {
             case Ending::quit_key:
@@ -217,14 +227,9 @@ TEST(Jobs, CtrlSAndCtrlQPauseAndResumeAnExportAndNeverReachTheShell) {
          std::vector<std::string>{"set -m; \"$0\"" + shell_reads, "\"$0\"" + shell_reads}) {
         TestInstallation installation;
         write_long_topic(installation);
-        TerminalEmulator::Options options = options_for("/bin/sh", installation);
-        options.arguments = {"-c", script, TOPIC_EXPORT_BINARY};
-        TerminalEmulator terminal(options);
-        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-        const auto program = child_of(terminal.pid());
+        TerminalEmulator terminal(script_running_the_program(installation, script));
+        const auto program = export_under_way(terminal);
         ASSERT_TRUE(program);
-        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
-        ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
         terminal.type("\x13");  // Ctrl+S
         // Paused: the terminal is read, yet the program waits and its listing stops growing.
         std::size_t size = 0;
