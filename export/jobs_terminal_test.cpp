@@ -212,7 +212,16 @@ TEST(Jobs, AStalledTerminalGetsItsCursorAndColoursBackAtEveryEnding) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << static_cast<int>(ending);
             std::this_thread::sleep_for(2ms);
         }
-        terminal.pump_for(100ms);  // what the terminal still had to show
+        // The terminal reads what it still had to show, up to the last byte.
+        std::size_t shown = 0;
+        int quiet = 0;
+        terminal.pump_until(
+            [&] {
+                quiet = terminal.output().size() == shown ? quiet + 1 : 0;
+                shown = terminal.output().size();
+                return quiet >= 30;
+            },
+            10s);
         EXPECT_TRUE(cursor_and_colours_given_back(terminal)) << static_cast<int>(ending);
         terminal.type("go\n");
         EXPECT_EQ(terminal.wait_for_exit(60s), 0) << static_cast<int>(ending);
