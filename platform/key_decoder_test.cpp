@@ -29,13 +29,15 @@ Key byte(std::uint8_t value) {
     return Key{value, false};
 }
 
+// Bytes as a terminal sends them, and the keys they make.
+struct DecodeCase {
+    const char* what;
+    std::string bytes;
+    std::deque<Key> keys;
+};
+
 TEST(KeyDecoder, TurnsTerminalBytesIntoPcKeys) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::deque<Key> keys;
-    };
-    const std::vector<Case> cases{
+    const std::vector<DecodeCase> cases{
         {"enter", "\r", {byte(13)}},
         {"backspace as DEL and BS", "\x7f\x08", {byte(8), byte(8)}},
         {"esc alone", "\x1b", {byte(27)}},
@@ -64,12 +66,7 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoPcKeys) {
 }
 
 TEST(KeyDecoder, WhatIsNoKeyIsDroppedWhole) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::deque<Key> keys;
-    };
-    const std::vector<Case> cases{
+    const std::vector<DecodeCase> cases{
         {"bracketed paste markers", "\x1b[200~ab\x1b[201~", {byte('a'), byte('b')}},
         {"old-style mouse click", "a\x1b[M #!b", {byte('a'), byte('b')}},
         {"sgr mouse report", "a\x1b[<0;12;5Mb\x1b[<0;12;5m", {byte('a'), byte('b')}},

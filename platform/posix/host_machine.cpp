@@ -124,25 +124,10 @@ std::uint64_t soft_limit(int resource) {
 
 // The memory check runs before anything is allocated, so the files it reads go into buffers
 // on the stack: a process at the edge of its limit is refused instead of failing to allocate.
-// A file that cannot be read gives nothing.
-std::size_t read_small_file(const char* file, std::span<char> buffer) {
-    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    return filled;
-}
-
 // A field of a /proc file in kB ("VmSize:    5772 kB"), or nothing where the host has none.
 std::optional<std::uint64_t> proc_kilobytes(const char* file, std::string_view field) {
     std::array<char, 4096> buffer{};
-    const std::string_view text(buffer.data(), read_small_file(file, buffer));
+    const std::string_view text(buffer.data(), read_file_into(file, buffer));
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
         std::string_view line = text.substr(at, end - at);

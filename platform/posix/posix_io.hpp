@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace topic_export::platform {
@@ -8,5 +10,9 @@ namespace topic_export::platform {
 // terminal that hung up, a closed stream, a full disk) ends the write with its error number; a
 // request to end that cuts short a write waiting for a reader ends it without one (0).
 int write_all(int fd, std::string_view bytes);
+
+// As much of a file as `buffer` holds, going on after interruptions: how many bytes were read;
+// 0 for a file that cannot be read.
+std::size_t read_file_into(const char* path, std::span<char> buffer);
 
 }  // namespace topic_export::platform

@@ -1,11 +1,11 @@
 #include "platform/posix/terminfo.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+
+#include "platform/posix/posix_io.hpp"
 
 namespace topic_export::platform {
 namespace {
@@ -25,20 +25,12 @@ int little_endian_16(std::string_view bytes, std::size_t at) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
 }
 
-// The whole of a small file; nothing when it cannot be opened. (Plain POSIX reads: the streams
-// of the C++ library would cost the start of every run their locale's set-up.)
+// An entry of the database; nothing when there is none. (Plain POSIX reads: the streams of the
+// C++ library would cost the start of every run their locale's set-up.)
 std::optional<std::string> read_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string contents;
-    char chunk[4096];
-    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        contents.append(chunk, static_cast<std::size_t>(got));
-        if (contents.size() > longest_entry) break;  // no entry is this long
-    }
-    ::close(fd);
+    if (::access(path.c_str(), R_OK) != 0) return std::nullopt;
+    std::string contents(longest_entry, '\0');
+    contents.resize(read_file_into(path.c_str(), contents));
     return contents;
 }
 
