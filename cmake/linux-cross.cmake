@@ -1,7 +1,8 @@
 # What every cross build for another Linux machine shares; the toolchain file of each machine
-# names its GNU triple (TOPIC_EXPORT_TRIPLE), its processor and its user-mode emulator
-# (TOPIC_EXPORT_QEMU), then includes this. Debian's cross compilers (GCC 12); the tests run under
-# the emulator with the target's libraries.
+# names its GNU triple (TOPIC_EXPORT_TRIPLE), its processor, its Debian architecture
+# (TOPIC_EXPORT_DEBIAN_ARCHITECTURE) and its user-mode emulator (TOPIC_EXPORT_QEMU), then
+# includes this. Debian's cross compilers (GCC 12); the tests run under the emulator with the
+# target's libraries.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${TOPIC_EXPORT_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${TOPIC_EXPORT_TRIPLE}-g++)
