@@ -8,6 +8,7 @@
 #include "export/main_flow.hpp"
 #include "platform/memory_terminal.hpp"
 #include "platform/windows/host_files.hpp"
+#include "testing/dos_name_cases.hpp"
 #include "testing/forwarding_files.hpp"
 #include "testing/typed_keys.hpp"
 #include "tools/installation_writer.hpp"
@@ -41,11 +42,11 @@ class FillingDisk final : public testing::ForwardingFiles {
     int listing_writes_ = 0;
 };
 
-// This host's files behind the filling disk, a memory screen and typed replies.
-class MachineWithFillingDisk final : public platform::Machine {
+// This host's files (or others in front of them), a memory screen and typed replies.
+class WindowsMachine : public platform::Machine {
   public:
-    MachineWithFillingDisk(platform::MemoryScreen& screen, std::string_view replies)
-        : screen_(screen), keys_(testing::typed(replies)), disk_(host_) {}
+    WindowsMachine(platform::MemoryScreen& screen, std::string_view replies)
+        : screen_(screen), keys_(testing::typed(replies)) {}
     platform::MachineProfile probe() override { return platform::host_profile(640'000, nullptr); }
     void install_handlers() override {}
     void remove_handlers() override {}
@@ -54,14 +55,32 @@ class MachineWithFillingDisk final : public platform::Machine {
     std::unique_ptr<platform::ConsoleDevice> open_console() override {
         return std::make_unique<platform::MemoryConsole>(screen_, keys_);
     }
-    platform::DosFiles& files() override { return disk_; }
+    platform::DosFiles& files() override { return host_; }
+
+  protected:
+    platform::WindowsDosFiles host_;
 
   private:
     platform::MemoryScreen& screen_;
     std::vector<platform::Key> keys_;
-    platform::WindowsDosFiles host_;
+};
+
+class MachineWithFillingDisk final : public WindowsMachine {
+  public:
+    MachineWithFillingDisk(platform::MemoryScreen& screen, std::string_view replies)
+        : WindowsMachine(screen, replies), disk_(host_) {}
+    platform::DosFiles& files() override { return disk_; }
+
+  private:
     FillingDisk disk_;
 };
+
+TEST(MainFlowOnWindows, OneDosNameHasOneOutcome) {
+    testing::expect_one_outcome_per_dos_name(
+        [](platform::MemoryScreen& screen, std::string_view replies) {
+            return std::make_unique<WindowsMachine>(screen, replies);
+        });
+}
 
 TEST(MainFlowOnWindows, AFullDiskWhileADescriptionIsWrittenIsReportedThere) {
     const fs::path root =

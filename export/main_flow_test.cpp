@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/break_request.hpp"
+#include "testing/dos_name_cases.hpp"
 #include "testing/forwarding_files.hpp"
 #include "testing/injected_machine.hpp"
 #include "testing/installation.hpp"
@@ -101,6 +102,14 @@ struct ProgramRun {
     ChangedFiles changed;
     std::filesystem::path before;
 };
+
+TEST(MainFlow, OneDosNameHasOneOutcome) {
+    testing::expect_one_outcome_per_dos_name(
+        [](platform::MemoryScreen& screen, std::string_view replies) {
+            return std::make_unique<InjectedMachine>(testing::accepted_machine(), &screen,
+                                                     testing::typed(replies));
+        });
+}
 
 TEST(MainFlow, TheEntryCountIsTakenOnce) {
     testing::TestInstallation installation;

@@ -1,5 +1,7 @@
 #include "platform/dos_components.hpp"
 
+#include <array>
+
 namespace topic_export::platform {
 namespace {
 
@@ -7,6 +9,43 @@ std::string rtrim_blanks(std::string_view text) {
     const auto end = text.find_last_not_of(' ');
     return std::string(end == std::string_view::npos ? std::string_view()
                                                      : text.substr(0, end + 1));
+}
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+}
+
+struct DeviceName {
+    std::string_view name;
+    DosDevice device;
+};
+// DOS's own character devices; COM5 or LPT4 are ordinary names to it.
+constexpr std::array<DeviceName, 12> device_names{{
+    {"NUL", DosDevice::null_device},
+    {"CON", DosDevice::console},
+    {"PRN", DosDevice::printer},
+    {"LPT1", DosDevice::printer},
+    {"LPT2", DosDevice::printer},
+    {"LPT3", DosDevice::printer},
+    {"AUX", DosDevice::serial},
+    {"COM1", DosDevice::serial},
+    {"COM2", DosDevice::serial},
+    {"COM3", DosDevice::serial},
+    {"COM4", DosDevice::serial},
+    {"CLOCK$", DosDevice::null_device},
+}};
+
+DosDevice device_of(std::string_view component) {
+    std::string base(component.substr(0, component.find('.')));
+    for (char& c : base) c = upper(c);
+    for (const auto& known : device_names) {
+        if (known.name == base) return known.device;
+    }
+    return DosDevice::none;
 }
 
 }  // namespace
@@ -32,6 +71,49 @@ std::string trim_component(std::string_view component) {
     const std::string base = rtrim_blanks(component.substr(0, dot));
     const std::string extension = rtrim_blanks(component.substr(dot + 1));
     return extension.empty() ? base : base + "." + extension;
+}
+
+DosName parse_dos_name(std::string_view name) {
+    DosName parsed;
+    if (name.size() >= 2 && name[1] == ':') {
+        const char letter = upper(name[0]);
+        if (letter < 'A' || letter > 'Z') {
+            parsed.error = invalid_drive_code;
+            return parsed;
+        }
+        parsed.drive = static_cast<std::uint8_t>(letter - 'A');
+        name.remove_prefix(2);
+    }
+    parsed.from_root = !name.empty() && is_separator(name.front());
+    parsed.network =
+        !parsed.drive && name.size() >= 2 && is_separator(name[0]) && is_separator(name[1]);
+    const auto parts = split_components(name);
+    if (parts.empty() || is_separator(name.back())) {
+        parsed.error = path_not_found_code;
+        return parsed;
+    }
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        std::string component = trim_component(parts[index]);
+        if (component.empty()) {
+            if (index + 1 == parts.size()) {
+                parsed.error = path_not_found_code;
+                return parsed;
+            }
+            continue;
+        }
+        if (component.find_first_of("\"<>|:") != std::string::npos) {
+            parsed.error = invalid_name_code;
+            return parsed;
+        }
+        parsed.components.push_back(std::move(component));
+    }
+    // A share needs its server, its name and a name on it.
+    if (parsed.network && parsed.components.size() < 3) {
+        parsed.error = path_not_found_code;
+        return parsed;
+    }
+    parsed.device = device_of(parsed.components.back());
+    return parsed;
 }
 
 }  // namespace topic_export::platform

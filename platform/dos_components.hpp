@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,5 +13,34 @@ std::vector<std::string_view> split_components(std::string_view path);
 
 // A component as the 8.3 form reads it: blanks at the end of base name and extension dropped.
 std::string trim_component(std::string_view component);
+
+enum class DosDevice : std::uint8_t { none, null_device, console, printer, serial };
+
+// The DOS extended error codes a name can give before any host sees it.
+inline constexpr std::uint16_t path_not_found_code = 3;
+inline constexpr std::uint16_t invalid_drive_code = 15;
+inline constexpr std::uint16_t invalid_name_code = 123;
+
+// A DOS name taken apart by the rules that every host follows, so that one name has one
+// meaning everywhere:
+// - a drive letter and colon, or none for the current drive; a letter alone (`M:`) is that
+//   drive's current directory, as a name without a separator after it;
+// - from the root after `\` or `/`, else from the current directory; two separators at the
+//   start (`\\server\share\...`, no drive) name a network share;
+// - blanks at the end of a component's base name and extension dropped, and a component of
+//   blanks alone read as separators in a row (a padded field before a backslash);
+// - DOS's device names as the last component, in any directory and with any extension;
+// - a name that ends in a separator or in blanks names a directory: path not found;
+// - `"`, `<`, `>`, `|` and a colon after the drive are characters that no host can store in a
+//   name alike (Windows refuses them, a Unix host would take them): an invalid name.
+struct DosName {
+    std::optional<std::uint8_t> drive;  // the letter given, 0 for A
+    bool network = false;               // the first two components are server and share
+    bool from_root = false;
+    std::vector<std::string> components;  // trimmed; "." and ".." as given
+    DosDevice device = DosDevice::none;   // the last component names a device
+    std::uint16_t error = 0;              // the DOS extended error when the name is refused
+};
+DosName parse_dos_name(std::string_view name);
 
 }  // namespace topic_export::platform

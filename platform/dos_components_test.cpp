@@ -19,5 +19,49 @@ TEST(SplitComponents, TakesEitherSeparatorAndSeparatorsInARowAsOne) {
     EXPECT_EQ(split_components("\\"), std::vector<std::string_view>{});
 }
 
+TEST(ParseDosName, TakesANameApartAsEveryHostDoes) {
+    struct Case {
+        std::string_view name;
+        std::optional<std::uint8_t> drive;
+        bool network;
+        bool from_root;
+        std::vector<std::string> components;
+        DosDevice device;
+        std::uint16_t error;
+    };
+    const auto none = DosDevice::none;
+    for (const auto& test : std::vector<Case>{
+             {"C:\\MORQ    \\SYSPATHS.CFG", 2, false, true, {"MORQ", "SYSPATHS.CFG"}, none, 0},
+             {"          \\SYSPATHS.CFG", {}, false, false, {"SYSPATHS.CFG"}, none, 0},
+             {"m:    \\FILES.DAT", 12, false, false, {"FILES.DAT"}, none, 0},
+             {"\\\\SERVER\\BBS\\X.DAT", {}, true, true, {"SERVER", "BBS", "X.DAT"}, none, 0},
+             {"C:\\\\BBS\\X.DAT", 2, false, true, {"BBS", "X.DAT"}, none, 0},
+             {"..\\DATA\\LPT2.TXT",
+              {},
+              false,
+              false,
+              {"..", "DATA", "LPT2.TXT"},
+              DosDevice::printer,
+              0},
+             {"COM9.DAT", {}, false, false, {"COM9.DAT"}, none, 0},
+             {"clock$", {}, false, false, {"clock$"}, DosDevice::null_device, 0},
+             {"C:", 2, false, false, {}, none, 3},
+             {"C:\\BBS\\   ", 2, false, true, {}, none, 3},
+             {"\\\\SERVER\\BBS", {}, true, true, {}, none, 3},
+             {"1:\\X", {}, false, false, {}, none, 15},
+             {"C:\\A|B.DAT", 2, false, true, {}, none, 123},
+             {"C:\\DATA:X\\A.DAT", 2, false, true, {}, none, 123},
+         }) {
+        const DosName parsed = parse_dos_name(test.name);
+        EXPECT_EQ(parsed.error, test.error) << test.name;
+        if (test.error != 0) continue;
+        EXPECT_EQ(parsed.drive, test.drive) << test.name;
+        EXPECT_EQ(parsed.network, test.network) << test.name;
+        EXPECT_EQ(parsed.from_root, test.from_root) << test.name;
+        EXPECT_EQ(parsed.components, test.components) << test.name;
+        EXPECT_EQ(parsed.device, test.device) << test.name;
+    }
+}
+
 }  // namespace
 }  // namespace topic_export::platform

@@ -52,6 +52,9 @@ class DosFiles {
                                               Origin origin) = 0;
     virtual bool close(Handle handle) = 0;
     virtual std::optional<bool> is_character_device(Handle handle) = 0;
+    // The working directory when it is on a network share without a drive letter, in the form
+    // \\SERVER\SHARE\PATH; nothing when it has a drive (always so on a host without shares).
+    virtual std::optional<std::string> current_share() { return std::nullopt; }
     // 0 for drive A.
     virtual std::uint8_t current_drive() = 0;
     // Drive 1 for A; the path below the root, no leading or trailing backslash.

@@ -32,6 +32,7 @@ class ForwardingFiles : public platform::DosFiles {
     std::optional<bool> is_character_device(platform::Handle h) override {
         return inner_.is_character_device(h);
     }
+    std::optional<std::string> current_share() override { return inner_.current_share(); }
     std::uint8_t current_drive() override { return inner_.current_drive(); }
     std::optional<std::string> current_directory(std::uint8_t drive) override {
         return inner_.current_directory(drive);

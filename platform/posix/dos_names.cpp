@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -14,31 +15,11 @@
 namespace topic_export::platform {
 namespace {
 
-constexpr std::uint16_t path_not_found = 3;
-constexpr std::uint16_t invalid_drive = 15;
+constexpr std::uint16_t path_not_found = path_not_found_code;
 
 // A component of the host path that has no code page 437 form shows as this byte; it is a
 // wildcard for DOS, so a name built on such a directory is refused rather than misdirected.
 constexpr char unmapped_character = '?';
-
-struct DeviceName {
-    std::string_view name;
-    DosDevice device;
-};
-constexpr std::array<DeviceName, 12> device_names{{
-    {"NUL", DosDevice::null_device},
-    {"CON", DosDevice::console},
-    {"PRN", DosDevice::printer},
-    {"LPT1", DosDevice::printer},
-    {"LPT2", DosDevice::printer},
-    {"LPT3", DosDevice::printer},
-    {"AUX", DosDevice::serial},
-    {"COM1", DosDevice::serial},
-    {"COM2", DosDevice::serial},
-    {"COM3", DosDevice::serial},
-    {"COM4", DosDevice::serial},
-    {"CLOCK$", DosDevice::null_device},
-}};
 
 std::string fold_case(std::string_view name) {
     std::string folded(name);
@@ -91,14 +72,6 @@ std::string lower_case(std::string_view name) {
 bool leads_nowhere(int host_error) {
     return host_error == ENOTDIR || host_error == ENAMETOOLONG || host_error == ELOOP ||
            host_error == ENOENT;
-}
-
-std::optional<DosDevice> device_of(const std::string& component) {
-    const std::string base = fold_case(component.substr(0, component.find('.')));
-    for (const auto& known : device_names) {
-        if (known.name == base) return known.device;
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -210,58 +183,40 @@ void NameResolver::note_created(const std::string& host_path) {
 
 HostName NameResolver::resolve(std::string_view name, const DosLocation* current) {
     HostName result;
-    std::uint8_t drive = current != nullptr ? current->drive : 2;
-    const bool drive_given = name.size() >= 2 && name[1] == ':';
-    if (drive_given) {
-        const char letter = static_cast<char>(fold_case(name.substr(0, 1))[0]);
-        if (letter < 'A' || letter > 'Z') {
-            result.error = invalid_drive;
-            return result;
-        }
-        drive = static_cast<std::uint8_t>(letter - 'A');
-        name.remove_prefix(2);
+    const DosName parsed = parse_dos_name(name);
+    if (parsed.error == invalid_drive_code) {
+        result.error = parsed.error;
+        return result;
     }
+    const std::uint8_t drive = parsed.drive.value_or(current != nullptr ? current->drive : 2);
     const std::string& root = drives_.roots[drive];
-    const bool from_root = !name.empty() && (name.front() == '\\' || name.front() == '/');
     // The working directory, when the name is on its drive.
     const DosLocation* here = current != nullptr && current->drive == drive ? current : nullptr;
     std::vector<std::string> host_path;
-    if (!from_root) {
-        if (here == nullptr && (!drive_given || current == nullptr)) {
+    if (!parsed.from_root) {
+        if (here == nullptr && (!parsed.drive || current == nullptr)) {
             result.error = path_not_found;  // relative to a working directory that is gone
             return result;
         }
         if (here != nullptr) host_path = here->host_path;
     }
-
-    const auto parts = split_components(name);
-    const bool names_a_directory = parts.empty() || name.back() == '\\' || name.back() == '/';
-    if (names_a_directory) {
-        result.error = path_not_found;
+    if (parsed.error != 0) {
+        result.error = parsed.error;
         return result;
     }
+
+    const auto& parts = parsed.components;
     for (std::size_t index = 0; index < parts.size(); ++index) {
-        const std::string component = trim_component(parts[index]);
+        const std::string& component = parts[index];
         const bool last = index + 1 == parts.size();
         if (component == ".") continue;
         if (component == "..") {
             if (!host_path.empty()) host_path.pop_back();
             continue;
         }
-        if (component.empty()) {
-            // Blanks alone, such as a padded field after a trailing backslash, read as
-            // separators in a row.
-            if (last) {
-                result.error = path_not_found;
-                return result;
-            }
-            continue;
-        }
-        if (last) {
-            if (const auto device = device_of(component)) {
-                result.device = *device;
-                return result;
-            }
+        if (last && parsed.device != DosDevice::none) {
+            result.device = parsed.device;
+            return result;
         }
         if (!last && here != nullptr && host_path.size() < here->host_path.size() &&
             std::equal(host_path.begin(), host_path.end(), here->host_path.begin())) {
@@ -292,8 +247,7 @@ HostName NameResolver::resolve(std::string_view name, const DosLocation* current
         host_path.push_back(entry.name.value_or(wanted));
     }
     // A name that ends in "." or ".." names a directory.
-    const std::string last_trimmed = trim_component(parts.back());
-    if (last_trimmed == "." || last_trimmed == "..") result.exists = true;
+    if (parts.back() == "." || parts.back() == "..") result.exists = true;
     result.path = join_host(root, host_path);
     return result;
 }

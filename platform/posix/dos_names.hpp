@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dos_components.hpp"
+
 namespace topic_export::platform {
 
 // The host directory each drive letter stands for: TOPIC_EXPORT_DRIVE_<letter>, else the host
@@ -30,8 +32,6 @@ DosLocation locate(const DriveMap& drives, std::string_view host_directory);
 // The location's directory in DOS form: code page 437, backslashes, no leading backslash.
 std::string dos_directory(const DosLocation& location);
 
-enum class DosDevice : std::uint8_t { none, null_device, console, printer, serial };
-
 // Where a DOS name leads on the host. `error` is the DOS extended error code when it leads
 // nowhere (3, path not found; 15, invalid drive); `host_error` the host's own failure (an errno
 // value) when the host could not tell.
@@ -43,10 +43,10 @@ struct HostName {
     int host_error = 0;
 };
 
-// Maps DOS names to the host: drive letter or the current drive; from the root after \ or /,
-// else from the current directory; separators in a row count as one; blanks at the end of a
-// component's base name and extension dropped; "." and ".." kept within the drive; DOS device
-// names in any directory.
+// Maps DOS names, taken apart as every host takes them (parse_dos_name), to the host: the drive
+// letter's host directory or the current drive's; "." and ".." kept within the drive; a device
+// name once the directories before it are found. A network share is a folder of that name on
+// the drive, as the name reads with one separator at its start.
 //
 // A component on the way to the working directory is that directory, whatever its siblings
 // that differ only in case. Any other component is looked up directly, as given and then

@@ -1,6 +1,7 @@
 #include "platform/windows/host_files.hpp"
 
 #include <limits>
+#include <variant>
 
 #include "platform/break_request.hpp"
 #include "platform/windows/wide_names.hpp"
@@ -46,6 +47,48 @@ std::optional<std::wstring> directory_of_drive(std::uint8_t drive) {
     return std::wstring(full, length);
 }
 
+// A full path: a name that is relative, or on a drive's current directory, made whole.
+std::optional<std::wstring> full_path_of(const std::wstring& path) {
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length =
+        GetFullPathNameW(path.empty() ? L"." : path.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4) return std::nullopt;
+    return std::wstring(full, length);
+}
+
+bool is_directory(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Where a DOS name leads on Windows, or the Win32 error that says it leads nowhere. DOS's
+// devices are Windows' own once the directories before them are found (there is no printer or
+// serial port to give them); a name that Windows alone keeps for a device is a file, as on DOS.
+std::variant<std::wstring, DWORD> host_path_of(std::string_view dos_name) {
+    const DosName name = parse_dos_name(dos_name);
+    if (name.error != 0) return DWORD{name.error};
+    const std::wstring directory = windows_directory_of(name);
+    if (name.device != DosDevice::none) {
+        if (name.components.size() > 1 && !is_directory(directory))
+            return DWORD{ERROR_PATH_NOT_FOUND};
+        switch (name.device) {
+            case DosDevice::null_device:
+                return std::wstring(L"NUL");
+            case DosDevice::console:
+                return std::wstring(L"CON");
+            default:
+                return DWORD{ERROR_NOT_READY};
+        }
+    }
+    if (!reserved_on_windows(name.components.back())) return windows_path_of(name);
+    const auto full = full_path_of(directory);
+    if (!full) return DWORD{ERROR_PATH_NOT_FOUND};
+    std::wstring path =
+        full->starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + full->substr(2) : L"\\\\?\\" + *full;
+    if (!path.ends_with(L'\\')) path.push_back(L'\\');
+    return path + wide_of_cp437(name.components.back());
+}
+
 }  // namespace
 
 DosError dos_error_of_win32(DWORD error) {
@@ -81,7 +124,12 @@ WindowsDosFiles::OpenHandle* WindowsDosFiles::find(Handle handle) {
 
 std::optional<Handle> WindowsDosFiles::open_host(std::string_view name, Access access,
                                                  Sharing sharing, DWORD disposition) {
-    const std::wstring path = windows_path_of(name);
+    const auto where = host_path_of(name);
+    if (const DWORD* refused = std::get_if<DWORD>(&where)) {
+        fail(*refused);
+        return std::nullopt;
+    }
+    const std::wstring& path = std::get<std::wstring>(where);
     // Compatibility mode shares with every other open; deny-all shares with none.
     const DWORD share =
         sharing == Sharing::deny_all ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -212,6 +260,18 @@ std::optional<bool> WindowsDosFiles::is_character_device(Handle handle) {
     return open->device;
 }
 
+std::optional<std::string> WindowsDosFiles::current_share() {
+    wchar_t directory[MAX_PATH * 4];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, directory);
+    if (length < 2 || length >= MAX_PATH * 4 || directory[0] != L'\\' || directory[1] != L'\\') {
+        return std::nullopt;
+    }
+    std::wstring share(directory, length);
+    if (share.starts_with(L"\\\\?\\UNC\\")) share = L"\\" + share.substr(7);
+    while (share.size() > 2 && share.back() == L'\\') share.pop_back();
+    return cp437_of_wide(share, unmapped_character);
+}
+
 std::uint8_t WindowsDosFiles::current_drive() {
     wchar_t directory[MAX_PATH * 4];
     const DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, directory);
@@ -219,7 +279,7 @@ std::uint8_t WindowsDosFiles::current_drive() {
         const wchar_t letter = static_cast<wchar_t>(directory[0] & 0xFFDF);  // upper case
         if (letter >= L'A' && letter <= L'Z') return static_cast<std::uint8_t>(letter - L'A');
     }
-    return 2;  // a directory without a drive letter (a network share) counts as C:
+    return 2;  // a network share has no drive letter: current_share names it
 }
 
 std::optional<std::string> WindowsDosFiles::current_directory(std::uint8_t drive) {

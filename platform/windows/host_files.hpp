@@ -35,6 +35,7 @@ class WindowsDosFiles final : public DosFiles {
     std::optional<std::uint64_t> seek(Handle handle, std::int64_t offset, Origin origin) override;
     bool close(Handle handle) override;
     std::optional<bool> is_character_device(Handle handle) override;
+    std::optional<std::string> current_share() override;
     std::uint8_t current_drive() override;
     std::optional<std::string> current_directory(std::uint8_t drive) override;
     DosError last_error() const override { return last_error_; }

@@ -45,10 +45,6 @@ const std::unordered_map<wchar_t, std::uint8_t>& bytes_of_units() {
     return bytes;
 }
 
-bool is_separator(char c) {
-    return c == '\\' || c == '/';
-}
-
 }  // namespace
 
 wchar_t glyph_code_unit(std::uint8_t byte) {
@@ -83,21 +79,44 @@ std::string cp437_of_wide(std::wstring_view text, char unmapped) {
     return out;
 }
 
-std::wstring windows_path_of(std::string_view dos_name) {
+namespace {
+
+std::wstring joined(const DosName& name, std::size_t count) {
     std::string path;
-    std::size_t at = 0;
-    if (dos_name.size() >= 2 && dos_name[1] == ':') {
-        path.append(dos_name.substr(0, 2));
-        at = 2;
+    if (name.network) {
+        path = "\\\\";
+    } else {
+        if (name.drive) path = {static_cast<char>('A' + *name.drive), ':'};
+        if (name.from_root) path.push_back('\\');
     }
-    if (at < dos_name.size() && is_separator(dos_name[at])) path.push_back('\\');
-    bool first = true;
-    for (const auto component : split_components(dos_name.substr(at))) {
-        if (!first) path.push_back('\\');
-        path += trim_component(component);
-        first = false;
+    for (std::size_t index = 0; index < count; ++index) {
+        if (index > 0) path.push_back('\\');
+        path += name.components[index];
     }
     return wide_of_cp437(path);
+}
+
+}  // namespace
+
+std::wstring windows_path_of(const DosName& name) {
+    return joined(name, name.components.size());
+}
+
+std::wstring windows_directory_of(const DosName& name) {
+    return joined(name, name.components.empty() ? 0 : name.components.size() - 1);
+}
+
+bool reserved_on_windows(std::string_view component) {
+    std::string base(component.substr(0, component.find('.')));
+    for (char& c : base) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    }
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
+        base == "CONOUT$") {
+        return true;
+    }
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+           base[3] >= '0' && base[3] <= '9';
 }
 
 }  // namespace topic_export::platform

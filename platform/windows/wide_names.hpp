@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_components.hpp"
+
 namespace topic_export::platform {
 
 // The UTF-16 code unit of the glyph the PC screen shows for a byte (NUL shows as a blank).
@@ -18,9 +20,14 @@ std::optional<std::uint8_t> cp437_of_code_unit(wchar_t unit);
 // UTF-16 as code page 437, `unmapped` where it has none.
 std::string cp437_of_wide(std::wstring_view text, char unmapped);
 
-// A DOS name as Windows takes it: the drive and separators as they stand, each component
-// with the blanks at the end of its base name and extension dropped (Windows itself would keep
-// those before the dot), and the bytes as UTF-16.
-std::wstring windows_path_of(std::string_view dos_name);
+// A DOS name as Windows takes it: its drive, share or root and its components as they were
+// taken apart, the bytes as UTF-16. The directory form leaves out the last component: empty for
+// a name in the current directory, "M:" for one in that drive's current directory.
+std::wstring windows_path_of(const DosName& name);
+std::wstring windows_directory_of(const DosName& name);
+
+// Whether Windows takes a last component for one of its own devices that DOS did not have
+// (COM5, LPT9, CONIN$): such a name reaches its file only in the full \\?\ form.
+bool reserved_on_windows(std::string_view component);
 
 }  // namespace topic_export::platform
