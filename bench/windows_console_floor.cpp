@@ -10,8 +10,8 @@
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) return 2;
-    const HANDLE data = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE data = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     const HANDLE listing = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

@@ -38,8 +38,9 @@ class Charset {
   protected:
     // Every glyph in another character set: `convert` gives the form of a UTF-8 glyph there,
     // or nothing where it has none; that, and a form with a control byte, shows as `?`. Bytes
-    // 0x80-0x9F count as controls where the output may reach a terminal that takes them as C1
-    // controls (`c1_controls`); in a Windows code page they are characters.
+    // 0x80-0x9F count as controls (`c1_controls`) where the output may reach a terminal that
+    // takes them as C1 controls, or the character set itself maps them to C1 controls; in a
+    // transcript in a Windows code page or Shift_JIS they are characters.
     void show_glyphs_as(const std::function<std::optional<std::string>(std::string_view)>& convert,
                         bool c1_controls = true);
 

@@ -23,7 +23,8 @@ class DumbTerminal final : public ConsoleDevice {
         : fd_(fd),
           saved_(saved),
           device_(
-              charset_of_locale(), [fd](std::string_view bytes) { write_all(fd, bytes); },
+              charset_of_locale(CharsetUse::terminal),
+              [fd](std::string_view bytes) { write_all(fd, bytes); },
               [fd]() -> std::optional<std::string> {
                   if (!wait_ready(fd, POLLIN)) return std::nullopt;
                   char chunk[256];

@@ -314,8 +314,9 @@ class HostMachine final : public Machine {
         // there is a standard output to show the screen on.
         if (!standard_output_open_) return nullptr;
         return std::make_unique<UnattendedDevice>(
-            charset_of_locale(), [this](std::string_view bytes) { output_.write(bytes); },
-            read_unattended, locale_is_ascii());
+            charset_of_locale(CharsetUse::transcript),
+            [this](std::string_view bytes) { output_.write(bytes); }, read_unattended,
+            locale_is_ascii());
     }
 
     DosFiles& files() override {

@@ -48,19 +48,39 @@ int columns_in(locale_t locale, std::string_view form) {
     return columns;
 }
 
-// A codeset other than UTF-8: typed bytes are read through iconv as well. Where the locale is
-// known, a glyph whose form there is not one column wide (the box glyphs of the East Asian
-// codesets take two) is `?`, so that every byte keeps its one cell.
+// Whether a codeset reads a lone byte 0x80-0x9F as a C1 control (ISO 8859 does; CP1252 has
+// characters there, Shift_JIS and GB18030 the first bytes of two-byte characters).
+bool maps_c1_controls(iconv_t from_codeset) {
+    for (int byte = 0x80; byte <= 0x9F; ++byte) {
+        const std::string lone(1, static_cast<char>(byte));
+        int error = 0;
+        const auto text = converted(from_codeset, lone, error);
+        if (text && text->size() == 2 && static_cast<std::uint8_t>((*text)[0]) == 0xC2 &&
+            static_cast<std::uint8_t>((*text)[1]) <= 0x9F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A codeset other than UTF-8: typed bytes are read through iconv as well. On a terminal, where
+// the locale is known, a glyph whose form there is not one column wide (the box glyphs of the
+// East Asian codesets take two) is `?`, so that every byte keeps its one cell.
 class IconvCharset final : public Charset {
   public:
-    IconvCharset(iconv_t to_terminal, iconv_t from_terminal, locale_t locale)
+    IconvCharset(iconv_t to_terminal, iconv_t from_terminal, locale_t locale, CharsetUse use)
         : from_terminal_(from_terminal) {
-        show_glyphs_as([&](std::string_view glyph) {
-            int error = 0;
-            auto form = converted(to_terminal, glyph, error);
-            if (form && locale != locale_t{} && columns_in(locale, *form) != 1) form.reset();
-            return form;
-        });
+        const bool cells = use == CharsetUse::terminal;
+        show_glyphs_as(
+            [&](std::string_view glyph) {
+                int error = 0;
+                auto form = converted(to_terminal, glyph, error);
+                if (form && cells && locale != locale_t{} && columns_in(locale, *form) != 1) {
+                    form.reset();
+                }
+                return form;
+            },
+            cells || maps_c1_controls(from_terminal));
     }
     ~IconvCharset() override { iconv_close(from_terminal_); }
 
@@ -85,16 +105,18 @@ bool locale_is_ascii() {
     return codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII";
 }
 
-std::unique_ptr<Charset> charset_of_locale() {
+std::unique_ptr<Charset> charset_of_locale(CharsetUse use) {
     const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{});
-    if (locale == locale_t{}) return charset_named("ANSI_X3.4-1968");  // an unknown locale is C
+    if (locale == locale_t{}) {
+        return charset_named("ANSI_X3.4-1968", locale_t{}, use);  // an unknown locale is C
+    }
     const std::string codeset = nl_langinfo_l(CODESET, locale);
-    auto charset = charset_named(codeset, locale);
+    auto charset = charset_named(codeset, locale, use);
     freelocale(locale);
     return charset;
 }
 
-std::unique_ptr<Charset> charset_named(std::string_view codeset, locale_t locale) {
+std::unique_ptr<Charset> charset_named(std::string_view codeset, locale_t locale, CharsetUse use) {
     const std::string name(codeset);
     if (std::ranges::find(utf8_names, codeset) != std::end(utf8_names)) {
         return std::make_unique<Charset>();
@@ -106,7 +128,7 @@ std::unique_ptr<Charset> charset_named(std::string_view codeset, locale_t locale
     if (from_terminal == iconv_t(-1)) {
         charset = std::make_unique<Charset>();
     } else {
-        charset = std::make_unique<IconvCharset>(to_terminal, from_terminal, locale);
+        charset = std::make_unique<IconvCharset>(to_terminal, from_terminal, locale, use);
     }
     iconv_close(to_terminal);
     return charset;

@@ -75,6 +75,30 @@ TEST(Charset, NoGlyphIsEverAControlWhateverTheCodeset) {
     }
 }
 
+TEST(Charset, ATranscriptKeepsTheBytesItsCodesetHasCharactersAt) {
+    SKIP_WITHOUT_ICONV_MODULES();
+    struct Case {
+        std::string_view codeset;
+        std::uint8_t byte;
+        std::string_view on_a_terminal;
+        std::string_view in_a_transcript;
+    };
+    for (const auto& [codeset, byte, on_a_terminal, in_a_transcript] : std::vector<Case>{
+             {"CP1252", 0x9F, "?", "\x83"},         // ƒ
+             {"CP1252", 0x07, "?", "\x95"},         // •
+             {"SHIFT_JIS", 0xC4, "?", "\x84\x9F"},  // ─, two columns wide there
+             {"SHIFT_JIS", 0xE0, "?", "\x83\xBF"},  // α
+             {"ISO-8859-1", 0x84, "\xE4", "\xE4"},  // ä, the same in both
+         }) {
+        EXPECT_EQ(charset_named(codeset, locale_t{}, CharsetUse::terminal)->glyph(byte),
+                  on_a_terminal)
+            << codeset << " " << int{byte};
+        EXPECT_EQ(charset_named(codeset, locale_t{}, CharsetUse::transcript)->glyph(byte),
+                  in_a_transcript)
+            << codeset << " " << int{byte};
+    }
+}
+
 TEST(Charset, ReadsTypedCharactersInTheSameCodeset) {
     SKIP_WITHOUT_ICONV_MODULES();
     using enum Charset::Typed;

@@ -233,7 +233,7 @@ Terminal::Terminal(int fd, const termios& saved, bool owned)
       hangup_ignored_(ignored_now(SIGHUP)),
       reading_settings_(raw_settings(saved)),
       busy_settings_(busy_settings(saved, job_of_its_own_)),
-      charset_(charset_of_locale()),
+      charset_(charset_of_locale(CharsetUse::terminal)),
       decoder_(control_byte_of(saved, VQUIT), control_byte_of(saved, VSUSP), *charset_) {
     emergency_settings = saved_;
     emergency_fd = fd_;
