@@ -159,6 +159,36 @@ TEST(Unattended, EachRowIsWrittenOnceTheConsoleHasPassedIt) {
     EXPECT_EQ(result.output, "Path to MORQ Directory? C:\\MORQ\n\n");
 }
 
+TEST(Unattended, MoreThanAScreenOfRowsIsWrittenWholeUpToTheLastRow) {
+    // 40 entries scroll the screen; a second topic then fails, so the report is the last row.
+    std::vector<TestEntry> entries;
+    std::string exported;
+    for (int n = 1; n <= 40; ++n) {
+        const std::string name = "FILE" + std::to_string(n) + ".ZIP";
+        entries.push_back({name, "entry"});
+        exported += "File          " + name + std::string(15 - name.size(), ' ') + "exported\n";
+    }
+    for (const bool fails : {false, true}) {
+        TestInstallation installation;
+        installation.write_paths();
+        std::vector<std::pair<std::string, char>> topics{{"LONG", 'F'}};
+        if (fails) topics.emplace_back("A:B", 'F');
+        installation.write_topics(topics);
+        installation.write_data("LONG", entries);
+        const UnattendedResult result =
+            run_unattended(run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\nF\n"));
+        EXPECT_EQ(result.status, fails ? std::optional<int>(64) : std::optional<int>(0));
+        EXPECT_EQ(result.output, std::string("Path to MORQ Directory? C:\\MORQ\n"
+                                             "\n"
+                                             "Select Database Topic letter (i.e. F for Files)? F\n"
+                                             "LONG     opened for input\n"
+                                             "Number of records is  40\n") +
+                                     exported + "File Closed\n" +
+                                     (fails ? "\nError 64 at pgm-ctr: 667\n" : ""))
+            << (fails ? "with a failure at the end" : "to the normal end");
+    }
+}
+
 TEST(Unattended, HelpAndVersionAnswerWithoutATerminal) {
     TestInstallation installation;
     for (const std::string argument : {"--help", "--version"}) {

@@ -57,6 +57,8 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoPcKeys) {
         {"stray continuation byte", "\x80", {none}},
         {"control keys are characters", "\x03\t\n", {byte(3), byte(9), byte(10)}},
         {"a sequence cut by a control byte", "\x1b[1\x03", {none, byte(3)}},
+        // An SS3 whose key never comes is a key without a character, never an Esc.
+        {"an expired SS3", "\x1bO", {none}},
     };
     for (const auto& test : cases) {
         const Decoded decoded = decode(test.bytes);
