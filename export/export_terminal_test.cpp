@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/cp437.hpp"
 #include "testing/session.hpp"
 #include "tools/installation_writer.hpp"
 
@@ -56,6 +57,35 @@ TEST(Export, AThreeEntryTopicCellForCell) {
     const std::string listing = installation.listing("FILES");
     EXPECT_EQ(listing.size(), 246u);
     EXPECT_EQ(listing, three_entry_listing());
+}
+
+// Every byte but NUL in the entries' names: each reaches the screen as its PC glyph, DEL (⌂) and
+// the control bytes (☺, ♪, ◙) included, never as the raw byte.
+TEST(Export, EveryByteOfANameShowsAsItsGlyph) {
+    std::vector<TestEntry> entries;
+    for (int first = 1; first < 256; first += 12) {
+        std::string name;
+        for (int byte = first; byte < first + 12; ++byte) {
+            name.push_back(static_cast<char>(byte < 256 ? byte : 'X'));
+        }
+        entries.push_back({name, "glyphs"});
+    }
+    TestInstallation installation;
+    installation.write_paths();
+    installation.write_topics({{"GLYPHS", 'F'}});
+    installation.write_data("GLYPHS", entries);
+    TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+    options.height = 30;
+    TerminalEmulator terminal(options);
+    ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
+    for (int byte = 1; byte < 256; ++byte) {
+        const int row = 6 + (byte - 1) / 12;
+        const int column = 15 + (byte - 1) % 12;
+        EXPECT_EQ(terminal.cell(column, row).glyph,
+                  platform::cp437_glyph(static_cast<std::uint8_t>(byte)))
+            << "byte " << byte;
+    }
+    EXPECT_EQ(terminal.cell(15 + 126 % 12, 6 + 126 / 12).glyph, "\u2302");  // DEL
 }
 
 struct LookupCase {

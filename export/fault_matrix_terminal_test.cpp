@@ -121,5 +121,27 @@ TEST(ReadFault, OnTheDataFileGoesThroughTheHardwareTableTo72) {
     }
 }
 
+// A quota reached is a full disk, as DOS knows it: the write is cut short, 61 where it happens.
+TEST(QuotaReached, WhileTheListingIsWrittenIsAFullDisk) {
+    TestInstallation installation;
+    const fs::path mount_point = installation.root() / "quota";
+    fs::create_directories(mount_point);
+    const auto faulty = FaultyFileSystem::mount(mount_point);
+    if (!faulty) GTEST_SKIP() << "this machine allows no FUSE mount";
+    installation.write_paths();
+    installation.write_topics({{"QUOTA", 'F'}});
+    installation.write_data("QUOTA", three_entries());
+    for (const auto& deliverable : deliverables) {
+        SCOPED_TRACE(deliverable.name);
+        TerminalEmulator::Options options = options_for(deliverable.binary, installation);
+        options.working_directory = mount_point.string();
+        TerminalEmulator terminal(options);
+        ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
+        EXPECT_EQ(terminal.row_text(5), "Number of records is  3");
+        EXPECT_EQ(terminal.row_text(7),
+                  "Error 61 at pgm-ctr: " + std::to_string(deliverable.line_writes[0]));
+    }
+}
+
 }  // namespace
 }  // namespace topic_export::testing

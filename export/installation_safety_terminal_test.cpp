@@ -96,6 +96,27 @@ TEST(InstallationSafety, AListingIsNeverWrittenThroughAnotherUsersLink) {
     }
 }
 
+// A missing record file is created only where no name is: a dangling link of another user in
+// its place is never followed to make its target.
+TEST(InstallationSafety, ARecordFileIsNeverCreatedThroughAnotherUsersDanglingLink) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run the program as another user";
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    const fs::path target = installation.root() / "made-by-the-link.cfg";
+    fs::remove(installation.morq() / "database.cfg");
+    fs::create_symlink(target, installation.morq() / "database.cfg");  // root's own link
+    for (const fs::path& directory : {installation.root(), installation.morq()}) {
+        fs::permissions(directory, fs::perms::all);
+    }
+    TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+    options.user = nobody;
+    TerminalEmulator terminal(options);
+    ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::is_symlink(installation.morq() / "database.cfg"));
+    EXPECT_EQ(last_text_row(terminal), "Error 75 at pgm-ctr: 448");
+}
+
 TEST(InstallationSafety, TheUsersOwnLinkIsFollowed) {
     for (const bool dangling : {false, true}) {
         TestInstallation installation;

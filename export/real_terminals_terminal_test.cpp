@@ -264,10 +264,13 @@ TEST(RealTerminals, KeysTypedDuringAnExportStayForTheShellOfAJob) {
     TerminalEmulator terminal(options);
     ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
     ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
-    terminal.type("next\n");
+    // Ctrl+C is a character on the PC: it never ends the export.
+    terminal.type("\x03next\n");
     ASSERT_EQ(terminal.wait_for_exit(30s), 0);
     EXPECT_NE(terminal.screen_text().find("shell read: next"), std::string::npos)
         << terminal.screen_text();
+    EXPECT_NE(terminal.screen_text().find("File Closed"), std::string::npos);
+    EXPECT_EQ(installation.listing("LONG").size(), 82u * 5'000);
 }
 
 // Every byte the program wrote that an 8-bit terminal takes as a C1 control.

@@ -5,7 +5,6 @@ namespace {
 
 using namespace failure_numbers;
 
-
 // A topic's file name is a base name only: a separator or a drive in it would put the data
 // file or the listing outside their directories. The name ends at its first NUL.
 void refuse_names_outside_directory(const TextValue& file_name) {

@@ -59,6 +59,7 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoPcKeys) {
         {"a sequence cut by a control byte", "\x1b[1\x03", {none, byte(3)}},
         // An SS3 whose key never comes is a key without a character, never an Esc.
         {"an expired SS3", "\x1bO", {none}},
+        {"a CSI that Enter cuts", "\x1b[\r", {none, byte(13)}},
     };
     for (const auto& test : cases) {
         const Decoded decoded = decode(test.bytes);

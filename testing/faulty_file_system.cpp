@@ -12,6 +12,7 @@ namespace topic_export::testing {
 namespace {
 
 constexpr const char* faulty_file = "/FAULT.DAT";
+constexpr const char* quota_file = "/QUOTA.BBS";
 
 int get_attributes(const char* path, struct stat* info, fuse_file_info*) {
     std::memset(info, 0, sizeof *info);
@@ -20,10 +21,12 @@ int get_attributes(const char* path, struct stat* info, fuse_file_info*) {
         info->st_nlink = 2;
         return 0;
     }
-    if (std::strcmp(path, faulty_file) == 0) {
+    if (std::strcmp(path, faulty_file) == 0 || std::strcmp(path, quota_file) == 0) {
         info->st_mode = S_IFREG | 0666;
         info->st_nlink = 1;
-        info->st_size = static_cast<off_t>(FaultyFileSystem::file_length);
+        info->st_size = std::strcmp(path, faulty_file) == 0
+                            ? static_cast<off_t>(FaultyFileSystem::file_length)
+                            : 0;
         return 0;
     }
     return -ENOENT;
@@ -35,11 +38,12 @@ int read_directory(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, 
     fill(buffer, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
     fill(buffer, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
     fill(buffer, faulty_file + 1, nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    fill(buffer, quota_file + 1, nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
     return 0;
 }
 
 int open_file(const char* path, fuse_file_info* file) {
-    if (std::strcmp(path, faulty_file) != 0) return -ENOENT;
+    if (std::strcmp(path, faulty_file) != 0 && std::strcmp(path, quota_file) != 0) return -ENOENT;
     file->direct_io = 1;  // every read reaches this file system, none is served from a cache
     return 0;
 }
@@ -48,7 +52,8 @@ int read_file(const char*, char*, std::size_t, off_t, fuse_file_info*) {
     return -EIO;
 }
 
-int write_file(const char*, const char*, std::size_t size, off_t, fuse_file_info*) {
+int write_file(const char* path, const char*, std::size_t size, off_t, fuse_file_info*) {
+    if (std::strcmp(path, quota_file) == 0) return -EDQUOT;
     return static_cast<int>(size);
 }
 

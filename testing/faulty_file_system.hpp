@@ -7,9 +7,10 @@
 
 namespace topic_export::testing {
 
-// A FUSE file system, mounted for the life of this object, whose one file FAULT.DAT has a
-// length of three entries and fails every read with a real I/O error (EIO): a disk with a bad
-// sector. Nothing when the machine allows no FUSE mount.
+// A FUSE file system, mounted for the life of this object, with two files that fail as the
+// kernel makes them: FAULT.DAT has a length of three entries and fails every read with an I/O
+// error (EIO), a disk with a bad sector; QUOTA.BBS is empty and fails every write with EDQUOT,
+// a user's disk quota reached. Nothing when the machine allows no FUSE mount.
 class FaultyFileSystem {
   public:
     static std::unique_ptr<FaultyFileSystem> mount(const std::filesystem::path& mount_point);

@@ -53,6 +53,31 @@ TEST(WindowsFiles, ACreateNeverEmptiesAnExistingFile) {
     EXPECT_EQ(contents(scratch.path / "FILES.BBS"), "kept");
 }
 
+// A record file open in compatibility mode shares with every other open: a second run, or the
+// board software writing the file, is not refused. A listing open to deny all shares nothing.
+TEST(WindowsFiles, ACompatibilityOpenSharesReadingAndWritingADenyAllOpenNothing) {
+    Scratch scratch;
+    std::ofstream(scratch.path / "FILES.DAT", std::ios::binary) << "entries";
+    std::ofstream(scratch.path / "FILES.BBS", std::ios::binary) << "listing";
+    WindowsDosFiles files;
+    const auto record =
+        files.open(scratch.dos("FILES.DAT"), Access::read_write, Sharing::compatibility);
+    const auto listing = files.create(scratch.dos("FILES.BBS"), Sharing::deny_all);
+    ASSERT_TRUE(record && listing);
+    const auto other_open = [](const fs::path& path, DWORD rights) {
+        const HANDLE handle = CreateFileW(path.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(handle);
+        return true;
+    };
+    EXPECT_TRUE(other_open(scratch.path / "FILES.DAT", GENERIC_READ));
+    EXPECT_TRUE(other_open(scratch.path / "FILES.DAT", GENERIC_READ | GENERIC_WRITE));
+    EXPECT_FALSE(other_open(scratch.path / "FILES.BBS", GENERIC_READ));
+    EXPECT_TRUE(files.close(*record));
+    EXPECT_TRUE(files.close(*listing));
+}
+
 TEST(WindowsFiles, WritesAtThePositionAndCutsTheFileWithAZeroLengthWrite) {
     Scratch scratch;
     WindowsDosFiles files;

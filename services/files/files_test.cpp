@@ -378,6 +378,8 @@ TEST_F(Files, HostFailuresAndTheirNumbers) {
          [&] { files.open_record_file(TextValue("C:\\NEW.DAT"), 3, 582); }, 75},
         {"too many open files", platform::HostCall::open, EMFILE, 0,
          [&] { files.open_record_file(TextValue("C:\\NEW.DAT"), 3, 582); }, 67},
+        {"no room for a new entry beyond the quota", platform::HostCall::open, EDQUOT, 1,
+         [&] { files.open_record_file(TextValue("C:\\NEW.DAT"), 3, 582); }, 75},
         {"a write fault", platform::HostCall::write, EIO, 1,
          [&] {
              files.open_listing_file(TextValue("C:\\EIO.BBS"), 4);
