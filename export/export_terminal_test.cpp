@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "platform/cp437.hpp"
+#include "testing/built_deliverables.hpp"
+#include "testing/reports.hpp"
 #include "testing/session.hpp"
 #include "tools/installation_writer.hpp"
 
@@ -12,15 +14,6 @@ namespace topic_export::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Deliverable {
-    const char* binary;
-    std::uint16_t size_check;
-    std::uint16_t description_write;
-    std::uint16_t listing_create;
-};
-const std::vector<Deliverable> deliverables{{TOPIC_EXPORT_BINARY, 727, 899, 813},
-                                            {TOPIC_EXPORT_386_BINARY, 726, 898, 812}};
 
 TEST(Export, AThreeEntryTopicCellForCell) {
     TestInstallation installation;
@@ -177,7 +170,7 @@ TEST(Export, TheStartDirectoryAtADrivesRootGetsItsListings) {
 }
 
 TEST(Export, FailuresReportTheirLocationsInBothDeliverables) {
-    for (const auto& deliverable : deliverables) {
+    for (const auto& deliverable : built_deliverables) {
         SCOPED_TRACE(deliverable.binary);
         {
             TestInstallation installation;
@@ -189,7 +182,7 @@ TEST(Export, FailuresReportTheirLocationsInBothDeliverables) {
             ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
             EXPECT_EQ(terminal.row_text(5), "");
             EXPECT_EQ(terminal.row_text(6),
-                      "Error 6 at pgm-ctr: " + std::to_string(deliverable.size_check));
+                      report_at(6, Step::data_file_range, deliverable.deliverable));
             EXPECT_FALSE(installation.has_listing("HUGE"));
         }
         {
@@ -202,7 +195,7 @@ TEST(Export, FailuresReportTheirLocationsInBothDeliverables) {
             EXPECT_EQ(terminal.row_text(6), "File          README.TXT     exported");
             EXPECT_EQ(terminal.row_text(7), "");
             EXPECT_EQ(terminal.row_text(8),
-                      "Error 61 at pgm-ctr: " + std::to_string(deliverable.description_write));
+                      report_at(61, Step::write_entry_description, deliverable.deliverable));
             EXPECT_EQ(installation.listing("FILES"), three_entry_listing().substr(0, 112));
         }
         {
@@ -215,7 +208,7 @@ TEST(Export, FailuresReportTheirLocationsInBothDeliverables) {
             TerminalEmulator terminal(options);
             ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
             EXPECT_EQ(terminal.row_text(7),
-                      "Error 75 at pgm-ctr: " + std::to_string(deliverable.listing_create));
+                      report_at(75, Step::create_listing_file, deliverable.deliverable));
             EXPECT_EQ(installation.listing("FILES"), "old listing");
         }
     }
@@ -228,7 +221,7 @@ TEST(Export, ATopicNameWithASeparatorStaysInsideItsDirectories) {
         installation.write_topics({{name, 'F'}});
         TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
         ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
-        EXPECT_EQ(terminal.row_text(5), "Error 64 at pgm-ctr: 667") << name;
+        EXPECT_EQ(terminal.row_text(5), report_at(64, Step::open_data_file)) << name;
         EXPECT_FALSE(fs::exists(installation.morq() / "EVIL.DAT")) << name;
         EXPECT_FALSE(fs::exists(installation.root() / "EVIL.BBS")) << name;
         EXPECT_TRUE(fs::is_empty(installation.data())) << name;

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <random>
 
+#include "testing/built_deliverables.hpp"
 #include "testing/faulty_file_system.hpp"
+#include "testing/reports.hpp"
 #include "testing/session.hpp"
 
 namespace topic_export::testing {
@@ -13,17 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Deliverable {
-    const char* name;
-    const char* binary;
-    // The locations of the four writes of a listing line, and of reading an entry.
-    std::array<std::uint16_t, 4> line_writes;
-    std::uint16_t entry_read;
-};
-const std::array<Deliverable, 2> deliverables{{
-    {"topic-export", TOPIC_EXPORT_BINARY, {878, 885, 899, 903}, 858},
-    {"topic-export-386", TOPIC_EXPORT_386_BINARY, {877, 884, 898, 902}, 857},
-}};
+// The four writes of a listing line.
+constexpr std::array<Step, 4> line_writes{Step::write_entry_name, Step::write_entry_separator,
+                                          Step::write_entry_description, Step::end_entry_line};
 
 // Which write of its line holds a byte of a listing line: the name (12 bytes), the four
 // blanks, the description (64 bytes) or the line end.
@@ -37,11 +31,11 @@ std::size_t write_holding(std::size_t offset_in_line) {
 class DiskFull : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
 
 TEST_P(DiskFull, AtEveryByteOfAThreeEntryListing) {
-    const auto& deliverable = deliverables[std::get<0>(GetParam())];
+    const auto& deliverable = built_deliverables[std::get<0>(GetParam())];
     const std::size_t line = std::get<1>(GetParam());
     const std::string full_listing = three_entry_listing();
     for (std::size_t limit = line * 82; limit < (line + 1) * 82; ++limit) {
-        SCOPED_TRACE(std::string(deliverable.name) + ", disk full at byte " +
+        SCOPED_TRACE(std::string(deliverable.name()) + ", disk full at byte " +
                      std::to_string(limit));
         TestInstallation installation;
         installation.write_three_entry_topic();
@@ -49,7 +43,7 @@ TEST_P(DiskFull, AtEveryByteOfAThreeEntryListing) {
         options.file_size_limit = limit;
         TerminalEmulator terminal(options);
         ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
-        const std::uint16_t location = deliverable.line_writes[write_holding(limit % 82)];
+        const std::uint16_t location = deliverable.location(line_writes[write_holding(limit % 82)]);
         const int report_row = 7 + static_cast<int>(line);
         EXPECT_EQ(terminal.row_text(report_row - 1), "");
         EXPECT_EQ(terminal.row_text(report_row),
@@ -103,16 +97,15 @@ TEST(ReadFault, OnTheDataFileGoesThroughTheHardwareTableTo72) {
     if (!faulty) GTEST_SKIP() << "this machine allows no FUSE mount";
     installation.write_paths("D:\\");
     installation.write_topics({{"FAULT", 'F'}});
-    for (const auto& deliverable : deliverables) {
-        SCOPED_TRACE(deliverable.name);
+    for (const auto& deliverable : built_deliverables) {
+        SCOPED_TRACE(deliverable.name());
         TerminalEmulator::Options options = options_for(deliverable.binary, installation);
         options.environment.push_back("TOPIC_EXPORT_DRIVE_D=" + mount_point.string());
         TerminalEmulator terminal(options);
         ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
         EXPECT_EQ(terminal.row_text(4), "FAULT    opened for input");
         EXPECT_EQ(terminal.row_text(5), "Number of records is  3");
-        EXPECT_EQ(terminal.row_text(7),
-                  "Error 72 at pgm-ctr: " + std::to_string(deliverable.entry_read));
+        EXPECT_EQ(terminal.row_text(7), report_at(72, Step::read_entry, deliverable.deliverable));
         // Nothing was asked: the report is the last thing on the screen.
         EXPECT_EQ(
             terminal.screen_text().find_first_not_of('\n', terminal.screen_text().find("pgm-ctr")),
@@ -131,15 +124,15 @@ TEST(QuotaReached, WhileTheListingIsWrittenIsAFullDisk) {
     installation.write_paths();
     installation.write_topics({{"QUOTA", 'F'}});
     installation.write_data("QUOTA", three_entries());
-    for (const auto& deliverable : deliverables) {
-        SCOPED_TRACE(deliverable.name);
+    for (const auto& deliverable : built_deliverables) {
+        SCOPED_TRACE(deliverable.name());
         TerminalEmulator::Options options = options_for(deliverable.binary, installation);
         options.working_directory = mount_point.string();
         TerminalEmulator terminal(options);
         ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
         EXPECT_EQ(terminal.row_text(5), "Number of records is  3");
         EXPECT_EQ(terminal.row_text(7),
-                  "Error 61 at pgm-ctr: " + std::to_string(deliverable.line_writes[0]));
+                  report_at(61, Step::write_entry_name, deliverable.deliverable));
     }
 }
 

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <map>
 
+#include "testing/built_deliverables.hpp"
+#include "testing/reports.hpp"
 #include "testing/session.hpp"
 #include "tools/installation_writer.hpp"
 
@@ -17,13 +19,6 @@ namespace topic_export::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Deliverable {
-    const char* binary;
-    std::uint16_t size_check;
-};
-const std::vector<Deliverable> deliverables{{TOPIC_EXPORT_BINARY, 727},
-                                            {TOPIC_EXPORT_386_BINARY, 726}};
 
 // Every file below a directory and its bytes.
 std::map<std::string, std::string> contents_below(const fs::path& directory) {
@@ -87,7 +82,7 @@ TEST(InstallationSafety, AListingIsNeverWrittenThroughAnotherUsersLink) {
         ASSERT_EQ(lchown(link.c_str(), nobody, nobody), 0);
         TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
         ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0) << dangling;
-        EXPECT_EQ(terminal.row_text(7), "Error 75 at pgm-ctr: 813") << dangling;
+        EXPECT_EQ(terminal.row_text(7), report_at(75, Step::create_listing_file)) << dangling;
         if (dangling) {
             EXPECT_FALSE(fs::exists(target));
         } else {
@@ -114,7 +109,7 @@ TEST(InstallationSafety, ARecordFileIsNeverCreatedThroughAnotherUsersDanglingLin
     ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(fs::is_symlink(installation.morq() / "database.cfg"));
-    EXPECT_EQ(last_text_row(terminal), "Error 75 at pgm-ctr: 448");
+    EXPECT_EQ(last_text_row(terminal), report_at(75, Step::open_topic_table));
 }
 
 TEST(InstallationSafety, TheUsersOwnLinkIsFollowed) {
@@ -139,7 +134,8 @@ TEST(InstallationSafety, SpecialFilesNeverMakeTheProgramWait) {
         TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
         ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
         EXPECT_EQ(terminal.wait_for_exit(1s), 0);
-        EXPECT_EQ(terminal.row_text(7), "Error 71 at pgm-ctr: 813");  // nobody reads it
+        EXPECT_EQ(terminal.row_text(7),
+                  report_at(71, Step::create_listing_file));  // nobody reads it
     }
     {
         TestInstallation installation;
@@ -244,7 +240,7 @@ TEST(InstallationSafety, AnAddressSpaceLimitGivesARefusalOrARunNeverAnAbort) {
 }
 
 TEST(InstallationSafety, ADataFileOfFourGibibytesDoesNotWrap) {
-    for (const auto& deliverable : deliverables) {
+    for (const auto& deliverable : built_deliverables) {
         TestInstallation installation;
         installation.write_paths();
         installation.write_topics({{"HUGE", 'F'}});
@@ -253,7 +249,7 @@ TEST(InstallationSafety, ADataFileOfFourGibibytesDoesNotWrap) {
         TerminalEmulator terminal(options_for(deliverable.binary, installation));
         ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
         EXPECT_EQ(terminal.row_text(6),
-                  "Error 6 at pgm-ctr: " + std::to_string(deliverable.size_check));
+                  report_at(6, Step::data_file_range, deliverable.deliverable));
         EXPECT_FALSE(installation.has_listing("HUGE"));
     }
 }
@@ -271,7 +267,7 @@ TEST(InstallationSafety, ASecondRunOnTheSameListingIsRefusedAndChangesNothing) {
 
     TerminalEmulator second(options_for(TOPIC_EXPORT_BINARY, installation));
     ASSERT_EQ(answer_both(second, "C:\\MORQ", "F"), 0);
-    EXPECT_EQ(second.row_text(7), "Error 70 at pgm-ctr: 813");
+    EXPECT_EQ(second.row_text(7), report_at(70, Step::create_listing_file));
 
     first.send_signal(SIGCONT);
     ASSERT_EQ(first.wait_for_exit(30s), 0);

@@ -1,7 +1,6 @@
 #include "export/main_flow.hpp"
 
 #include "services/files/current_directory.hpp"
-#include "services/lifecycle/command_line.hpp"
 
 namespace topic_export {
 
@@ -34,28 +33,9 @@ void run_program(Runtime& runtime) {
     end_program(runtime);
 }
 
-int run_deliverable(const Deliverable& deliverable, int argc, const char* const* argv) {
-    platform::Machine& machine = platform::host_machine();
-    const CommandLine command_line =
-        read_command_line(deliverable, std::span(argv, static_cast<std::size_t>(argc)));
-    // An answer or a refusal touches no terminal and installs no handler.
-    switch (command_line.action) {
-        case CommandLine::Action::refuse:
-            machine.write_standard_error(command_line.text);
-            return usage_status;
-        case CommandLine::Action::answer:
-            machine.write_standard_output(command_line.text);
-            if (const auto failure = machine.standard_output_failure()) {
-                machine.write_standard_error(std::string(deliverable.name) +
-                                             ": standard output: " + *failure + "\n");
-                return host_failure_status;
-            }
-            return 0;
-        case CommandLine::Action::run:
-            break;
-    }
-    if (command_line.unattended) machine.want_unattended_run();
-    return Program(deliverable, machine).run(run_program);
+void end_program(Runtime& runtime) {
+    runtime.at(Step::close_all_at_end);
+    runtime.files.close_all_files();
 }
 
 }  // namespace topic_export

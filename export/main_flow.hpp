@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/deliverables.hpp"
 #include "export/records.hpp"
 #include "services/lifecycle/program.hpp"
 
@@ -27,7 +28,7 @@ void look_up_topics(RunState& run);
 // One topic's .DAT file becomes its .BBS listing in the start directory.
 void export_topic(RunState& run, TopicRow& row);
 
-// A deliverable's whole process on this host, from its command line; gives the exit code.
-int run_deliverable(const Deliverable& deliverable, int argc, const char* const* argv);
+// The normal end: every file still open is closed; a failure there is reported at this step.
+void end_program(Runtime& runtime);
 
 }  // namespace topic_export

@@ -10,6 +10,7 @@
 #include "platform/windows/host_files.hpp"
 #include "testing/dos_name_cases.hpp"
 #include "testing/forwarding_files.hpp"
+#include "testing/reports.hpp"
 #include "testing/typed_keys.hpp"
 #include "tools/installation_writer.hpp"
 
@@ -94,9 +95,10 @@ TEST(MainFlowOnWindows, AFullDiskWhileADescriptionIsWrittenIsReportedThere) {
                       tools::file_entry("README.TXT", "Read this first"));
     const fs::path before = fs::current_path();
     fs::current_path(root / "START");
-    for (const auto& [deliverable, report] :
-         {std::pair{&topic_export_deliverable, "Error 61 at pgm-ctr: 899"},
-          std::pair{&topic_export_386_deliverable, "Error 61 at pgm-ctr: 898"}}) {
+    for (const Deliverable* deliverable :
+         {&topic_export_deliverable, &topic_export_386_deliverable}) {
+        const std::string report =
+            testing::report_at(61, Step::write_entry_description, *deliverable);
         fs::remove(root / "START" / "FILES.BBS");
         platform::MemoryScreen screen(80, 25, {1, 1});
         MachineWithFillingDisk machine(screen, "..\\MORQ\rF\r");

@@ -12,6 +12,7 @@
 #include "testing/forwarding_files.hpp"
 #include "testing/injected_machine.hpp"
 #include "testing/installation.hpp"
+#include "testing/reports.hpp"
 #include "tools/installation_writer.hpp"
 
 namespace topic_export {
@@ -128,12 +129,14 @@ TEST(MainFlow, ClosingTheTopicsFilesFailsAtItsOwnStepBeforeFileClosed) {
         const Deliverable& deliverable;
         std::string report;
     };
-    const std::vector<Case> cases{
-        {true, topic_export_deliverable, "Error 51 at pgm-ctr: 982"},
-        {true, topic_export_386_deliverable, "Error 51 at pgm-ctr: 980"},
-        {false, topic_export_deliverable, "Error 51 at pgm-ctr: 975"},
-        {false, topic_export_386_deliverable, "Error 51 at pgm-ctr: 973"},
-    };
+    std::vector<Case> cases;
+    for (const Deliverable* deliverable :
+         {&topic_export_deliverable, &topic_export_386_deliverable}) {
+        cases.push_back(
+            {true, *deliverable, testing::report_at(51, Step::close_listing_file, *deliverable)});
+        cases.push_back(
+            {false, *deliverable, testing::report_at(51, Step::close_data_file, *deliverable)});
+    }
     for (const auto& test : cases) {
         testing::TestInstallation installation;
         installation.write_three_entry_topic();
@@ -155,7 +158,7 @@ TEST(MainFlow, FailingClosesAfterAFailureStillEndWithTheReport) {
     ProgramRun run(installation, "C:\\MORQ\rF\r");
     run.changed.fail_every_close = true;
     EXPECT_EQ(run.go(), 0);
-    EXPECT_EQ(run.screen.row_text(5), "Error 76 at pgm-ctr: 667");
+    EXPECT_EQ(run.screen.row_text(5), testing::report_at(76, Step::open_data_file));
     EXPECT_TRUE(run.machine.console_restored);
     EXPECT_EQ(run.machine.handlers_removed, 1);
 }
@@ -168,7 +171,7 @@ TEST(MainFlow, OutOfMemoryIsFailure7) {
         throw std::bad_alloc();
     });
     EXPECT_EQ(exit_code, 0);
-    EXPECT_EQ(screen.row_text(2), "Error 7 at pgm-ctr: 243");
+    EXPECT_EQ(screen.row_text(2), testing::report_at(7, Step::take_start_directory));
 }
 
 TEST(MainFlow, ABreakBeforeTheConsoleIsUpIsCleared) {

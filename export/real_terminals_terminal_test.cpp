@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "testing/processes.hpp"
+#include "testing/reports.hpp"
 #include "testing/session.hpp"
 #include "testing/temporary_directory.hpp"
 
@@ -307,11 +308,11 @@ TEST(RealTerminals, AnUnattendedRunAskedForLeavesTheTerminalAlone) {
     EXPECT_EQ(terminal.output(), "status 76\r\n");
     std::ifstream log(installation.start() / "log.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}),
-              "Path to MORQ Directory? C:\\MISSING\n"
-              "\n"
-              "Select Database Topic letter (i.e. F for Files)? F\n"
-              "\n"
-              "Error 76 at pgm-ctr: 363\n");
+              std::string("Path to MORQ Directory? C:\\MISSING\n"
+                          "\n"
+                          "Select Database Topic letter (i.e. F for Files)? F\n"
+                          "\n") +
+                  report_at(76, Step::open_paths_file) + "\n");
 }
 
 // A terminal that cannot place its cursor gets no escape sequence at all: the transcript's rows

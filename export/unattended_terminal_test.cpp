@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "testing/installation.hpp"
+#include "testing/reports.hpp"
 #include "testing/session.hpp"
 #include "testing/temporary_directory.hpp"
 #include "testing/unattended_run.hpp"
@@ -70,12 +71,11 @@ TEST(Unattended, AFailureIsReportedOnStandardOutputAndInTheExitStatus) {
         const UnattendedResult result =
             run_unattended(run_in(installation, program, "C:\\MISSING\nF\n"));
         EXPECT_EQ(result.status, 76) << program;
-        EXPECT_EQ(result.output,
-                  "Path to MORQ Directory? C:\\MISSING\n"
-                  "\n"
-                  "Select Database Topic letter (i.e. F for Files)? F\n"
-                  "\n"
-                  "Error 76 at pgm-ctr: 363\n")
+        EXPECT_EQ(result.output, std::string("Path to MORQ Directory? C:\\MISSING\n"
+                                             "\n"
+                                             "Select Database Topic letter (i.e. F for Files)? F\n"
+                                             "\n") +
+                                     report_at(76, Step::open_paths_file) + "\n")
             << program;
     }
 }
@@ -178,13 +178,14 @@ TEST(Unattended, MoreThanAScreenOfRowsIsWrittenWholeUpToTheLastRow) {
         const UnattendedResult result =
             run_unattended(run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\nF\n"));
         EXPECT_EQ(result.status, fails ? std::optional<int>(64) : std::optional<int>(0));
-        EXPECT_EQ(result.output, std::string("Path to MORQ Directory? C:\\MORQ\n"
-                                             "\n"
-                                             "Select Database Topic letter (i.e. F for Files)? F\n"
-                                             "LONG     opened for input\n"
-                                             "Number of records is  40\n") +
-                                     exported + "File Closed\n" +
-                                     (fails ? "\nError 64 at pgm-ctr: 667\n" : ""))
+        EXPECT_EQ(result.output,
+                  std::string("Path to MORQ Directory? C:\\MORQ\n"
+                              "\n"
+                              "Select Database Topic letter (i.e. F for Files)? F\n"
+                              "LONG     opened for input\n"
+                              "Number of records is  40\n") +
+                      exported + "File Closed\n" +
+                      (fails ? std::string("\n") + report_at(64, Step::open_data_file) + "\n" : ""))
             << (fails ? "with a failure at the end" : "to the normal end");
     }
 }
@@ -302,7 +303,8 @@ TEST(Unattended, EveryDeviceWordBehavesAsTheOthers) {
             if (!null_device) {
                 null_device = result;
                 if (program == TOPIC_EXPORT_BINARY) {
-                    EXPECT_TRUE(result.output.ends_with("Error 54 at pgm-ctr: 394\n"))
+                    EXPECT_TRUE(
+                        result.output.ends_with(report_at(54, Step::read_paths_record) + "\n"))
                         << result.output;
                 }
                 continue;
@@ -428,7 +430,7 @@ TEST(NightlyEvents, TheCrontabLineExportsAndPrintsOnlyAFailuresReport) {
         const UnattendedResult result = run_unattended(run);
         EXPECT_EQ(result.status, 0) << installed;
         // What cron mails: nothing after a good night, the report after a failure.
-        EXPECT_EQ(result.output, installed ? "" : "Error 76 at pgm-ctr: 363\n");
+        EXPECT_EQ(result.output, installed ? "" : report_at(76, Step::open_paths_file) + "\n");
         std::ifstream log(home.path() / "topic-export.log");
         const std::string logged(std::istreambuf_iterator<char>(log), {});
         if (installed) {

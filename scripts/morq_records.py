@@ -29,3 +29,14 @@ THREE_ENTRIES = [
 def listing_of(entries):
     return b"".join(name[:12].ljust(12) + b"    " + text[:64].ljust(64) + b"\r\n"
                     for name, text in entries)
+
+
+def step_locations(deliverable):
+    """Each step's location number in a deliverable ("topic-export" or "topic-export-386"),
+    read from the table the program is built from."""
+    import pathlib
+    import re
+    column = {"topic-export": 2, "topic-export-386": 3}[deliverable]
+    table = pathlib.Path(__file__).resolve().parent.parent / "export" / "steps.def"
+    rows = re.findall(r"^TOPIC_EXPORT_STEP\((\w+),\s*(\d+),\s*(\d+)\)", table.read_text(), re.M)
+    return {row[0]: int(row[column - 1]) for row in rows}

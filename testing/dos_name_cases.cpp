@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/main_flow.hpp"
+#include "testing/reports.hpp"
 #include "tools/installation_writer.hpp"
 
 namespace topic_export::testing {
@@ -22,39 +23,31 @@ struct DosNameCase {
     std::string_view install_reply;
     std::string_view data_directory;
     std::string_view topic;
-    std::string_view report;   // the screen's report line, "" for none
+    std::uint8_t failure;      // reported at the data file's open; 0 for none
     std::string_view listing;  // the listing's description in START, "" for none
 };
 
 // START, where the run starts, holds record files of its own and a FILES.DAT of its own; the
 // data directory MORQ\DATA holds every topic's data file.
 const std::vector<DosNameCase> cases{
-    {"an installation relative to the start", "..\\MORQ", "..\\MORQ\\DATA", "FILES", "", "In DATA"},
-    {"an empty reply is the current directory", "", "..\\MORQ\\DATA", "FILES", "", "In DATA"},
-    {"a reply of blanks is the current directory", "   ", "..\\MORQ\\DATA", "FILES", "", "In DATA"},
-    {"a drive alone is its current directory", "{drive}:", "..\\MORQ\\DATA", "FILES", "",
+    {"an installation relative to the start", "..\\MORQ", "..\\MORQ\\DATA", "FILES", 0, "In DATA"},
+    {"an empty reply is the current directory", "", "..\\MORQ\\DATA", "FILES", 0, "In DATA"},
+    {"a reply of blanks is the current directory", "   ", "..\\MORQ\\DATA", "FILES", 0, "In DATA"},
+    {"a drive alone is its current directory", "{drive}:", "..\\MORQ\\DATA", "FILES", 0, "In DATA"},
+    {"a data directory of blanks is the current directory", "..\\MORQ", "", "FILES", 0, "In START"},
+    {"a data directory of a drive alone", "..\\MORQ", "{drive}:", "FILES", 0, "In START"},
+    {"a blank component is no separator of its own", "..\\MORQ", "..\\MORQ\\    \\DATA", "FILES", 0,
      "In DATA"},
-    {"a data directory of blanks is the current directory", "..\\MORQ", "", "FILES", "",
-     "In START"},
-    {"a data directory of a drive alone", "..\\MORQ", "{drive}:", "FILES", "", "In START"},
-    {"a blank component is no separator of its own", "..\\MORQ", "..\\MORQ\\    \\DATA", "FILES",
-     "", "In DATA"},
-    {"PRN is the printer, which is not ready", "..\\MORQ", "..\\MORQ\\DATA", "PRN",
-     "Error 71 at pgm-ctr: 667", ""},
-    {"LPT1 is the printer", "..\\MORQ", "..\\MORQ\\DATA", "LPT1", "Error 71 at pgm-ctr: 667", ""},
-    {"COM9 is a file to DOS", "..\\MORQ", "..\\MORQ\\DATA", "COM9", "", "In DATA"},
-    {"LPT9 is a file to DOS", "..\\MORQ", "..\\MORQ\\DATA", "LPT9", "", "In DATA"},
-    {"CONIN$ is a file to DOS", "..\\MORQ", "..\\MORQ\\DATA", "CONIN$", "", "In DATA"},
-    {"< is no character of a name", "..\\MORQ", "..\\MORQ\\DATA", "A<B", "Error 75 at pgm-ctr: 667",
-     ""},
-    {"> is no character of a name", "..\\MORQ", "..\\MORQ\\DATA", "A>B", "Error 75 at pgm-ctr: 667",
-     ""},
-    {"| is no character of a name", "..\\MORQ", "..\\MORQ\\DATA", "A|B", "Error 75 at pgm-ctr: 667",
-     ""},
-    {"\" is no character of a name", "..\\MORQ", "..\\MORQ\\DATA", "A\"B",
-     "Error 75 at pgm-ctr: 667", ""},
-    {"a colon after the drive is none either", "..\\MORQ", "..\\MORQ:\\DATA", "FILES",
-     "Error 75 at pgm-ctr: 667", ""},
+    {"PRN is the printer, which is not ready", "..\\MORQ", "..\\MORQ\\DATA", "PRN", 71, ""},
+    {"LPT1 is the printer", "..\\MORQ", "..\\MORQ\\DATA", "LPT1", 71, ""},
+    {"COM9 is a file to DOS", "..\\MORQ", "..\\MORQ\\DATA", "COM9", 0, "In DATA"},
+    {"LPT9 is a file to DOS", "..\\MORQ", "..\\MORQ\\DATA", "LPT9", 0, "In DATA"},
+    {"CONIN$ is a file to DOS", "..\\MORQ", "..\\MORQ\\DATA", "CONIN$", 0, "In DATA"},
+    {"< is no character of a name", "..\\MORQ", "..\\MORQ\\DATA", "A<B", 75, ""},
+    {"> is no character of a name", "..\\MORQ", "..\\MORQ\\DATA", "A>B", 75, ""},
+    {"| is no character of a name", "..\\MORQ", "..\\MORQ\\DATA", "A|B", 75, ""},
+    {"\" is no character of a name", "..\\MORQ", "..\\MORQ\\DATA", "A\"B", 75, ""},
+    {"a colon after the drive is none either", "..\\MORQ", "..\\MORQ:\\DATA", "FILES", 75, ""},
 };
 
 // A path the host reaches as it stands: on Windows the \\?\ form, in which COM9.DAT is a
@@ -125,7 +118,9 @@ void expect_one_outcome_per_dos_name(const MachineMaker& make_machine) {
             auto machine = make_machine(screen, with_drive(test.install_reply, drive) + "\rF\r");
             Program(topic_export_deliverable, *machine).run(run_program);
         }
-        EXPECT_EQ(report_line(screen), test.report) << test.what;
+        EXPECT_EQ(report_line(screen),
+                  test.failure == 0 ? "" : report_at(test.failure, Step::open_data_file))
+            << test.what;
         const std::string topic(test.topic);
         const std::string listing = test.topic.find_first_of("<>|\"") == std::string_view::npos
                                         ? listed_description(start / (topic + ".BBS"))

@@ -10,12 +10,14 @@
 namespace topic_export {
 namespace {
 
+// Only the name of a deliverable counts on its command line.
+const Deliverable deliverable{"topic-export", 0, platform::ProcessorClass::i8086, "", {}};
+
 CommandLine read(const std::vector<const char*>& arguments) {
     std::vector<const char*> command_line{"/usr/bin/topic-export"};
     command_line.insert(command_line.end(), arguments.begin(), arguments.end());
     command_line.push_back(nullptr);
-    return read_command_line(topic_export_deliverable,
-                             std::span(command_line.data(), command_line.size() - 1));
+    return read_command_line(deliverable, std::span(command_line.data(), command_line.size() - 1));
 }
 
 std::string refusal(const std::string& why) {

@@ -21,11 +21,6 @@ constexpr int signal_code_base = 128;
 
 }  // namespace
 
-void end_program(Runtime& runtime) {
-    runtime.at(Step::close_all_at_end);
-    runtime.files.close_all_files();
-}
-
 std::optional<std::string_view> refusal_of(const Deliverable& deliverable,
                                            const platform::MachineProfile& machine) {
     if (machine.dos_major < dos_major_required) return old_dos_refusal;
@@ -77,7 +72,7 @@ int Program::run(const MainFlow& main_flow) {
     bool input_failed = false;
     try {
         try {
-            console.act_on_break();  // the program start step
+            console.act_on_break();  // the program's start is a check point
             main_flow(runtime);
         } catch (const std::bad_alloc&) {
             throw RunError{no_memory};
@@ -86,7 +81,7 @@ int Program::run(const MainFlow& main_flow) {
         }
     } catch (const RunError& failure) {
         RunError located = failure;
-        if (located.location == 0) located.location = deliverable_.locations[runtime.step];
+        if (located.location == 0) located.location = deliverable_.location(runtime.step);
         raise_run_error(console, located);
         failed = located.number;
     } catch (const BreakEnd&) {
@@ -104,8 +99,8 @@ int Program::run(const MainFlow& main_flow) {
         console.end_on_break();  // the break end shows nothing
     }
     finish_program(files, *device);
-    // With a terminal every ending gives 0, as it always did; unattended, the status tells
-    // cron and systemd what happened.
+    // With a terminal every ending gives 0; unattended, the status tells cron and systemd what
+    // happened.
     if (!device->unattended()) return exit_code;
     if (failed != 0) return failed;
     if (input_failed) return host_failure_status;  // the host failed, as for standard output

@@ -12,8 +12,6 @@
 
 namespace topic_export {
 
-// What the main flow works with while the program runs, and the step it is at: the step a
-// failure is reported at.
 // Unattended, the status of a run whose standard output could not be written or whose standard
 // input could not be read (no failure number is 1).
 inline constexpr int host_failure_status = 1;
@@ -26,20 +24,23 @@ struct ExportProgress {
     int topics_done = 0;
 };
 
+// The step is the flow's own: its number indexes the deliverable's location table.
 struct Runtime {
     Console& console;
     FileTable& files;
     platform::DosFiles& dos;
-    Step step = Step::take_start_directory;
+    std::size_t step = 0;
     ExportProgress progress{};
 
-    void at(Step next) { step = next; }
+    template <class FlowStep>
+    void at(FlowStep next) {
+        step = static_cast<std::size_t>(next);
+    }
 };
 
+// What the main flow works with while the program runs, and the step it is at: the step a
+// failure is reported at.
 using MainFlow = std::function<void(Runtime&)>;
-
-// The normal end: every file still open is closed; a failure there is reported at this step.
-void end_program(Runtime& runtime);
 
 // The message a machine is refused with, in the order the requirements are checked.
 std::optional<std::string_view> refusal_of(const Deliverable& deliverable,

@@ -1,0 +1,107 @@
+// Each deliverable's start-up requirements and location numbers.
+#include "export/deliverables.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "export/main_flow.hpp"
+#include "testing/injected_machine.hpp"
+
+namespace topic_export {
+namespace {
+
+using platform::ProcessorClass;
+using testing::InjectedMachine;
+
+platform::MachineProfile machine(std::uint8_t dos, std::uint64_t memory, ProcessorClass processor) {
+    platform::MachineProfile profile;
+    profile.dos_major = dos;
+    profile.memory_available = memory;
+    profile.processor = processor;
+    return profile;
+}
+
+TEST(StartUp, RefusesUnsuitableMachinesInTheOrderOfTheChecks) {
+    struct Case {
+        const Deliverable& deliverable;
+        platform::MachineProfile machine;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {topic_export_deliverable, machine(5, 640'000, ProcessorClass::i8086), "No 80286+"},
+        {topic_export_deliverable, machine(5, 640'000, ProcessorClass::i80286), ""},
+        {topic_export_386_deliverable, machine(5, 640'000, ProcessorClass::i80286), "No 80386+"},
+        {topic_export_386_deliverable, machine(3, 640'000, ProcessorClass::i80386), ""},
+        {topic_export_deliverable, machine(5, 83'503, ProcessorClass::i8086), "Program too big"},
+        {topic_export_deliverable, machine(5, 83'504, ProcessorClass::i80386), ""},
+        {topic_export_386_deliverable, machine(5, 83'487, ProcessorClass::i80386),
+         "Program too big"},
+        {topic_export_386_deliverable, machine(5, 83'488, ProcessorClass::i80386), ""},
+        {topic_export_deliverable, machine(1, 100, ProcessorClass::i8086), "No DOS 2.0+"},
+        {topic_export_386_deliverable, machine(1, 640'000, ProcessorClass::i80386), "No DOS 2.0+"},
+        {topic_export_deliverable, machine(2, 640'000, ProcessorClass::i80286), ""},
+    };
+    for (const auto& test : cases) {
+        InjectedMachine injected(test.machine);
+        bool main_flow_ran = false;
+        const int exit_code =
+            Program(test.deliverable, injected).run([&](Runtime&) { main_flow_ran = true; });
+        // A refusal ends with 0, as it always did; no screen at all is failure 244.
+        EXPECT_EQ(exit_code, test.message.empty() ? 244 : 0);
+        EXPECT_EQ(injected.handlers_installed, 1);
+        EXPECT_EQ(injected.handlers_removed, 1);
+        EXPECT_FALSE(main_flow_ran);
+        if (test.message.empty()) {
+            // Accepted: the next step asks for the screen, which this machine lacks.
+            EXPECT_EQ(injected.standard_output, "");
+            EXPECT_EQ(injected.consoles_opened, 1);
+            EXPECT_EQ(injected.standard_error, "Error 244\n");
+        } else {
+            EXPECT_EQ(injected.standard_output, test.message) << test.deliverable.name;
+            EXPECT_EQ(injected.consoles_opened, 0) << "the terminal was touched";
+        }
+    }
+}
+
+TEST(Locations, EachDeliverableNumbersItsStepsInProgramOrder) {
+    for (const Deliverable* deliverable :
+         {&topic_export_deliverable, &topic_export_386_deliverable}) {
+        ASSERT_EQ(deliverable->locations.size(), step_count);
+        for (std::size_t index = 1; index < step_count; ++index) {
+            EXPECT_LT(deliverable->location(index - 1), deliverable->location(index))
+                << deliverable->name << " step " << index;
+        }
+        EXPECT_EQ(deliverable->location(step_count), 0) << "no step, no location";
+    }
+}
+
+TEST(NormalEnd, AFailureToCloseTheFilesIsReportedAtItsOwnLocation) {
+    for (const Deliverable* deliverable :
+         {&topic_export_deliverable, &topic_export_386_deliverable}) {
+        platform::MemoryScreen screen(80, 25, {1, 3});
+        InjectedMachine injected(machine(5, 640'000, ProcessorClass::i80386), &screen);
+        const int exit_code = Program(*deliverable, injected).run([&](Runtime& runtime) {
+            runtime.files.open_record_file(TextValue("NULL:"), 1, 360);
+            injected.host_files().inject_failures(
+                [](platform::HostCall call) -> std::optional<int> {
+                    if (call == platform::HostCall::other) return EIO;  // the close
+                    return std::nullopt;
+                });
+            end_program(runtime);
+        });
+        EXPECT_EQ(exit_code, 0);
+        const std::string expected =
+            "Error 71 at pgm-ctr: " +
+            std::to_string(location_of(*deliverable, Step::close_all_at_end));
+        EXPECT_EQ(screen.row_text(4), expected);
+        EXPECT_EQ(screen.row_text(3), "");
+        EXPECT_EQ(screen.cursor(),
+                  (platform::CellPosition{static_cast<int>(expected.size()) + 1, 4}));
+        EXPECT_TRUE(injected.console_restored);
+        EXPECT_EQ(injected.handlers_removed, 1);
+    }
+}
+
+}  // namespace
+}  // namespace topic_export
