@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "platform/cp437.hpp"
-#include "platform/memory_terminal.hpp"
 #include "platform/posix/dos_names.hpp"
 #include "platform/posix/terminal.hpp"
 #include "services/console/console.hpp"
+#include "testing/memory_console.hpp"
 #include "testing/temporary_directory.hpp"
 
 namespace {
@@ -33,8 +33,8 @@ void print_entry_line(Console& console, const TextValue& name) {
 }
 
 void BM_EntryLineOnMemoryScreen(benchmark::State& state) {
-    platform::MemoryScreen screen(80, 25, {1, 25});
-    platform::ScriptedKeyboard keyboard({});
+    testing::MemoryScreen screen(80, 25, {1, 25});
+    testing::ScriptedKeyboard keyboard({});
     Console console(screen, keyboard);
     const TextValue name("README.TXT  ");
     for (auto _ : state) print_entry_line(console, name);

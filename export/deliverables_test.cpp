@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include "export/main_flow.hpp"
+#include "testing/forwarding_files.hpp"
 #include "testing/injected_machine.hpp"
+#include "testing/reports.hpp"
 
 namespace topic_export {
 namespace {
@@ -76,24 +76,30 @@ TEST(Locations, EachDeliverableNumbersItsStepsInProgramOrder) {
     }
 }
 
+// Closes that fail as a drive that is not ready makes them fail (critical code 2).
+class FailingCloses final : public testing::ForwardingFiles {
+  public:
+    using ForwardingFiles::ForwardingFiles;
+    bool close(platform::Handle handle) override {
+        inner_.close(handle);
+        return false;
+    }
+    platform::DosError last_error() const override { return platform::DosError{21, 2}; }
+};
+
 TEST(NormalEnd, AFailureToCloseTheFilesIsReportedAtItsOwnLocation) {
     for (const Deliverable* deliverable :
          {&topic_export_deliverable, &topic_export_386_deliverable}) {
-        platform::MemoryScreen screen(80, 25, {1, 3});
+        testing::MemoryScreen screen(80, 25, {1, 3});
         InjectedMachine injected(machine(5, 640'000, ProcessorClass::i80386), &screen);
+        FailingCloses failing(injected.memory_files());
+        injected.use_files(failing);
         const int exit_code = Program(*deliverable, injected).run([&](Runtime& runtime) {
             runtime.files.open_record_file(TextValue("NULL:"), 1, 360);
-            injected.host_files().inject_failures(
-                [](platform::HostCall call) -> std::optional<int> {
-                    if (call == platform::HostCall::other) return EIO;  // the close
-                    return std::nullopt;
-                });
             end_program(runtime);
         });
         EXPECT_EQ(exit_code, 0);
-        const std::string expected =
-            "Error 71 at pgm-ctr: " +
-            std::to_string(location_of(*deliverable, Step::close_all_at_end));
+        const std::string expected = testing::report_at(71, Step::close_all_at_end, *deliverable);
         EXPECT_EQ(screen.row_text(4), expected);
         EXPECT_EQ(screen.row_text(3), "");
         EXPECT_EQ(screen.cursor(),

@@ -1,17 +1,16 @@
-// The whole main flow on a memory screen with scripted replies and real files, with host
-// calls that the test makes fail or change under the program.
+// The whole main flow on a memory screen with scripted replies and a drive in memory, with
+// calls that the test makes fail or change under the program. It holds on every host.
 #include "export/main_flow.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <new>
 
 #include "platform/break_request.hpp"
-#include "testing/dos_name_cases.hpp"
+#include "testing/entries.hpp"
 #include "testing/forwarding_files.hpp"
 #include "testing/injected_machine.hpp"
-#include "testing/installation.hpp"
+#include "testing/memory_dos_files.hpp"
 #include "testing/reports.hpp"
 #include "tools/installation_writer.hpp"
 
@@ -25,7 +24,7 @@ using testing::typed;
 // fails, a data file that grows after its first read, closes that fail once something failed.
 class ChangedFiles final : public testing::ForwardingFiles {
   public:
-    using ForwardingFiles::ForwardingFiles;
+    explicit ChangedFiles(testing::MemoryDosFiles& drive) : ForwardingFiles(drive), drive_(drive) {}
     std::optional<platform::Handle> open(std::string_view name, platform::Access access,
                                          platform::Sharing sharing) override {
         return note(inner_.open(name, access, sharing), sharing);
@@ -37,8 +36,9 @@ class ChangedFiles final : public testing::ForwardingFiles {
     std::optional<std::uint32_t> read(platform::Handle h, std::span<std::uint8_t> area) override {
         const auto got = inner_.read(h, area);
         if (grow_after_first_entry && area.size() == FileEntry::length) {
-            std::ofstream(*grow_after_first_entry, std::ios::app | std::ios::binary)
-                << tools::file_entry("LATE.ZIP", "appended during the export");
+            drive_.add_file(*grow_after_first_entry,
+                            drive_.file(*grow_after_first_entry).value_or("") +
+                                tools::file_entry("LATE.ZIP", "appended during the export"));
             grow_after_first_entry.reset();
         }
         return got;
@@ -56,7 +56,7 @@ class ChangedFiles final : public testing::ForwardingFiles {
     bool fail_listing_close = false;
     bool fail_data_close = false;
     bool fail_every_close = false;
-    std::optional<std::filesystem::path> grow_after_first_entry;
+    std::optional<std::string> grow_after_first_entry;
 
   private:
     std::optional<platform::Handle> note(std::optional<platform::Handle> handle,
@@ -66,61 +66,61 @@ class ChangedFiles final : public testing::ForwardingFiles {
         return handle;
     }
 
+    testing::MemoryDosFiles& drive_;
     platform::Handle listing_ = 0;
     platform::Handle last_record_handle_ = 0;
     bool failing_ = false;
 };
 
-platform::DriveMap drives_of(const testing::TestInstallation& installation) {
-    platform::DriveMap drives;
-    drives.roots[2] = installation.root().string();
-    return drives;
+// The three-entry installation on drive C: in memory: C:\MORQ holds its record files, C:\START
+// is where the program starts.
+void add_three_entry_installation(testing::MemoryDosFiles& drive,
+                                  std::string_view data_directory = "C:\\MORQ\\DATA") {
+    drive.add_file("C:\\MORQ\\syspaths.cfg", tools::paths_record(data_directory));
+    drive.add_file("C:\\MORQ\\database.cfg", tools::topic_row("FILES", 'F'));
+    drive.add_file("C:\\MORQ\\DATA\\FILES.DAT", testing::data_file_of(testing::three_entries()));
+    drive.change_directory("C:\\START");
 }
 
-// One run of a deliverable on the installation, started in its START directory.
+// One run of a deliverable on a drive in memory.
 struct ProgramRun {
-    ProgramRun(const testing::TestInstallation& installation, std::string_view replies,
-               const Deliverable& run_deliverable = topic_export_deliverable)
+    explicit ProgramRun(std::string_view replies,
+                        const Deliverable& run_deliverable = topic_export_deliverable)
         : deliverable(run_deliverable),
           screen(80, 25, {1, 1}),
           machine(testing::accepted_machine(), &screen, typed(replies)),
-          host(drives_of(installation)),
-          changed(host),
-          before(std::filesystem::current_path()) {
+          changed(drive) {
         machine.use_files(changed);
-        std::filesystem::current_path(installation.start());
     }
-    ~ProgramRun() { std::filesystem::current_path(before); }
-    ProgramRun(const ProgramRun&) = delete;
-    ProgramRun& operator=(const ProgramRun&) = delete;
 
     int go() { return Program(deliverable, machine).run(run_program); }
+    std::string listing() const { return drive.file("C:\\START\\FILES.BBS").value_or(""); }
 
     const Deliverable& deliverable;
-    platform::MemoryScreen screen;
+    testing::MemoryScreen screen;
     InjectedMachine machine;
-    platform::HostDosFiles host;
+    testing::MemoryDosFiles drive;
     ChangedFiles changed;
-    std::filesystem::path before;
 };
 
-TEST(MainFlow, OneDosNameHasOneOutcome) {
-    testing::expect_one_outcome_per_dos_name(
-        [](platform::MemoryScreen& screen, std::string_view replies) {
-            return std::make_unique<InjectedMachine>(testing::accepted_machine(), &screen,
-                                                     testing::typed(replies));
-        });
+TEST(MainFlow, ExportsTheThreeEntryTopic) {
+    ProgramRun run("C:\\MORQ\rf\r");
+    add_three_entry_installation(run.drive);
+    EXPECT_EQ(run.go(), 0);
+    EXPECT_EQ(run.screen.row_text(4), "FILES    opened for input");
+    EXPECT_EQ(run.screen.row_text(8), "File          TELIX.ZIP      exported");
+    EXPECT_EQ(run.screen.row_text(9), "File Closed");
+    EXPECT_EQ(run.listing(), testing::three_entry_listing());
 }
 
 TEST(MainFlow, TheEntryCountIsTakenOnce) {
-    testing::TestInstallation installation;
-    installation.write_three_entry_topic();
-    ProgramRun run(installation, "C:\\MORQ\rF\r");
-    run.changed.grow_after_first_entry = installation.data() / "FILES.DAT";
+    ProgramRun run("C:\\MORQ\rF\r");
+    add_three_entry_installation(run.drive);
+    run.changed.grow_after_first_entry = "C:\\MORQ\\DATA\\FILES.DAT";
     EXPECT_EQ(run.go(), 0);
     EXPECT_EQ(run.screen.row_text(5), "Number of records is  3");
     EXPECT_EQ(run.screen.row_text(9), "File Closed");
-    EXPECT_EQ(installation.listing("FILES"), testing::three_entry_listing());
+    EXPECT_EQ(run.listing(), testing::three_entry_listing());
 }
 
 TEST(MainFlow, ClosingTheTopicsFilesFailsAtItsOwnStepBeforeFileClosed) {
@@ -138,24 +138,21 @@ TEST(MainFlow, ClosingTheTopicsFilesFailsAtItsOwnStepBeforeFileClosed) {
             {false, *deliverable, testing::report_at(51, Step::close_data_file, *deliverable)});
     }
     for (const auto& test : cases) {
-        testing::TestInstallation installation;
-        installation.write_three_entry_topic();
-        ProgramRun run(installation, "C:\\MORQ\rF\r", test.deliverable);
+        ProgramRun run("C:\\MORQ\rF\r", test.deliverable);
+        add_three_entry_installation(run.drive);
         (test.listing ? run.changed.fail_listing_close : run.changed.fail_data_close) = true;
         EXPECT_EQ(run.go(), 0);
         EXPECT_EQ(run.screen.row_text(8), "File          TELIX.ZIP      exported");
         EXPECT_EQ(run.screen.row_text(9), "");
         EXPECT_EQ(run.screen.row_text(10), test.report);
         // Both files were closed all the same: the listing is whole.
-        EXPECT_EQ(installation.listing("FILES"), testing::three_entry_listing());
+        EXPECT_EQ(run.listing(), testing::three_entry_listing());
     }
 }
 
 TEST(MainFlow, FailingClosesAfterAFailureStillEndWithTheReport) {
-    testing::TestInstallation installation;
-    installation.write_paths("C:\\NOWHERE");
-    installation.write_topics({{"FILES", 'F'}});
-    ProgramRun run(installation, "C:\\MORQ\rF\r");
+    ProgramRun run("C:\\MORQ\rF\r");
+    add_three_entry_installation(run.drive, "C:\\NOWHERE");
     run.changed.fail_every_close = true;
     EXPECT_EQ(run.go(), 0);
     EXPECT_EQ(run.screen.row_text(5), testing::report_at(76, Step::open_data_file));
@@ -164,7 +161,7 @@ TEST(MainFlow, FailingClosesAfterAFailureStillEndWithTheReport) {
 }
 
 TEST(MainFlow, OutOfMemoryIsFailure7) {
-    platform::MemoryScreen screen(80, 25, {1, 1});
+    testing::MemoryScreen screen(80, 25, {1, 1});
     InjectedMachine machine(testing::accepted_machine(), &screen);
     const int exit_code = Program(topic_export_deliverable, machine).run([](Runtime& runtime) {
         runtime.at(Step::take_start_directory);
@@ -175,7 +172,7 @@ TEST(MainFlow, OutOfMemoryIsFailure7) {
 }
 
 TEST(MainFlow, ABreakBeforeTheConsoleIsUpIsCleared) {
-    platform::MemoryScreen screen(80, 25, {1, 1});
+    testing::MemoryScreen screen(80, 25, {1, 1});
     InjectedMachine machine(testing::accepted_machine(), &screen);
     machine.on_open_console = [] { platform::request_break(); };
     bool ran = false;
@@ -184,7 +181,7 @@ TEST(MainFlow, ABreakBeforeTheConsoleIsUpIsCleared) {
 }
 
 TEST(MainFlow, TheBreakEndLeavesTheCursorWhereItWas) {
-    platform::MemoryScreen screen(80, 25, {1, 1});
+    testing::MemoryScreen screen(80, 25, {1, 1});
     InjectedMachine machine(testing::accepted_machine(), &screen);
     Program(topic_export_deliverable, machine).run([](Runtime& runtime) {
         runtime.console.print_text(TextValue("FILES    opened"));

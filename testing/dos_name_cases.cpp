@@ -78,7 +78,7 @@ std::string listed_description(const fs::path& listing) {
     return description.substr(0, description.find_last_not_of(' ') + 1);
 }
 
-std::string report_line(const platform::MemoryScreen& screen) {
+std::string report_line(const testing::MemoryScreen& screen) {
     for (int row = 1; row <= 25; ++row) {
         const std::string text = screen.row_text(row);
         if (text.starts_with("Error ")) return text;
@@ -99,7 +99,7 @@ void expect_one_outcome_per_dos_name(const MachineMaker& make_machine) {
         fs::create_directories(root / "MORQ" / "DATA");
         fs::create_directories(start);
         fs::current_path(start);
-        platform::MemoryScreen screen(80, 25, {1, 1});
+        testing::MemoryScreen screen(80, 25, {1, 1});
         {
             // The drive letter of the start, as the host's own files tell it.
             auto probe = make_machine(screen, "");

@@ -6,18 +6,19 @@
 #include <vector>
 
 #include "platform/machine.hpp"
-#include "platform/memory_terminal.hpp"
-#include "platform/posix/host_files.hpp"
+#include "testing/memory_console.hpp"
+#include "testing/memory_dos_files.hpp"
 #include "testing/typed_keys.hpp"
 
 namespace topic_export::testing {
 
 // A machine whose probe the test decides, with a memory screen and scripted keys for its
-// console; it notes what the program does with it.
+// console, and a drive in memory for its files unless the test gives others (this host's own);
+// it notes what the program does with it. It holds on every host.
 class InjectedMachine final : public platform::Machine {
   public:
     explicit InjectedMachine(platform::MachineProfile profile,
-                             platform::MemoryScreen* screen = nullptr,
+                             testing::MemoryScreen* screen = nullptr,
                              std::vector<platform::Key> keys = {});
 
     platform::MachineProfile probe() override { return profile_; }
@@ -26,11 +27,15 @@ class InjectedMachine final : public platform::Machine {
     void write_standard_output(std::string_view bytes) override { standard_output += bytes; }
     void write_standard_error(std::string_view bytes) override { standard_error += bytes; }
     std::unique_ptr<platform::ConsoleDevice> open_console() override;
-    platform::DosFiles& files() override { return files_ ? *files_ : host_files_; }
+    platform::DosFiles& files() override { return files_ ? *files_ : memory_files_; }
 
-    platform::HostDosFiles& host_files() { return host_files_; }
-    // The file services the program gets instead of the host's own.
+    MemoryDosFiles& memory_files() { return memory_files_; }
+    // The file services the program gets instead of the drive in memory.
     void use_files(platform::DosFiles& files) { files_ = &files; }
+    void own_files(std::unique_ptr<platform::DosFiles> files) {
+        owned_files_ = std::move(files);
+        files_ = owned_files_.get();
+    }
 
     std::function<void()> on_open_console;
     bool console_restored = false;
@@ -42,9 +47,10 @@ class InjectedMachine final : public platform::Machine {
 
   private:
     platform::MachineProfile profile_;
-    platform::MemoryScreen* screen_;
+    testing::MemoryScreen* screen_;
     std::vector<platform::Key> keys_;
-    platform::HostDosFiles host_files_;
+    MemoryDosFiles memory_files_;
+    std::unique_ptr<platform::DosFiles> owned_files_;
     platform::DosFiles* files_ = nullptr;
 };
 

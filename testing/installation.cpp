@@ -27,10 +27,7 @@ void TestInstallation::write_topics(const std::vector<std::pair<std::string, cha
 }
 
 void TestInstallation::write_data(const std::string& topic, const std::vector<TestEntry>& entries) {
-    std::string bytes;
-    for (const auto& entry : entries)
-        bytes += tools::file_entry(entry.file_name, entry.description);
-    tools::write_file(data() / (topic + ".DAT"), bytes);
+    tools::write_file(data() / (topic + ".DAT"), data_file_of(entries));
 }
 
 void TestInstallation::write_three_entry_topic() {
@@ -45,26 +42,6 @@ std::string TestInstallation::listing(const std::string& topic) const {
 
 bool TestInstallation::has_listing(const std::string& topic) const {
     return std::filesystem::exists(start() / (topic + ".BBS"));
-}
-
-std::vector<TestEntry> three_entries() {
-    return {
-        {"README.TXT", "Read this first"},
-        {std::string("PKZ204G.EXE\0", 12), "PKZIP archiver \x84\x94\x81"},
-        {"TELIX.ZIP", std::string("Terminal\0program", 16)},
-    };
-}
-
-std::string three_entry_listing() {
-    auto pad = [](std::string text, std::size_t width) {
-        text.resize(width, ' ');
-        return text;
-    };
-    std::string listing;
-    for (const auto& entry : three_entries()) {
-        listing += pad(entry.file_name, 12) + "    " + pad(entry.description, 64) + "\r\n";
-    }
-    return listing;
 }
 
 }  // namespace topic_export::testing

@@ -4,14 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "testing/entries.hpp"
 #include "testing/temporary_directory.hpp"
 
 namespace topic_export::testing {
-
-struct TestEntry {
-    std::string file_name;
-    std::string description;
-};
 
 // A MORQ installation written for one test: drive C: stands for a temporary directory that
 // holds MORQ (syspaths.cfg, database.cfg), MORQ\DATA (the .DAT files) and START, the directory
@@ -38,10 +34,5 @@ class TestInstallation {
   private:
     TemporaryDirectory root_;
 };
-
-// The three entries whose export the tests check byte for byte.
-std::vector<TestEntry> three_entries();
-// Their listing: 246 bytes.
-std::string three_entry_listing();
 
 }  // namespace topic_export::testing

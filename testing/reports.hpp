@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "export/deliverables.hpp"
@@ -12,6 +13,16 @@ namespace topic_export::testing {
 inline std::string report_at(std::uint8_t number, Step step,
                              const Deliverable& deliverable = topic_export_deliverable) {
     return failure_report(RunError{number, location_of(deliverable, step)});
+}
+
+// The failure number a step ends with, 0 when it ends well.
+inline std::uint8_t failure_of(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const RunError& failure) {
+        return failure.number;
+    }
+    return 0;
 }
 
 }  // namespace topic_export::testing

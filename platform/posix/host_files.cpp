@@ -81,12 +81,6 @@ bool HostDosFiles::interrupted() {
     return true;
 }
 
-bool HostDosFiles::injected(HostCall call) {
-    if (!injection_) return false;
-    if (const auto host_error = injection_(call)) return !fail(*host_error, call);
-    return false;
-}
-
 HostDosFiles::OpenHandle* HostDosFiles::find(Handle handle) {
     if (handle < handles_.size() && handles_[handle].fd >= 0) return &handles_[handle];
     fail(EBADF, HostCall::other);
@@ -160,7 +154,6 @@ int HostDosFiles::open_path(const std::string& path, int flags, bool create, boo
 
 std::optional<Handle> HostDosFiles::open_host(std::string_view name, Access access, Sharing sharing,
                                               bool create) {
-    if (injected(HostCall::open)) return std::nullopt;
     if (name.empty()) {
         last_error_ = DosError{path_not_found, std::nullopt};  // an empty name leads nowhere
         return std::nullopt;
@@ -227,7 +220,7 @@ std::optional<Handle> HostDosFiles::create(std::string_view name, Sharing sharin
 
 std::optional<std::uint32_t> HostDosFiles::read(Handle handle, std::span<std::uint8_t> area) {
     OpenHandle* open = find(handle);
-    if (open == nullptr || injected(HostCall::read)) return std::nullopt;
+    if (open == nullptr) return std::nullopt;
     if (open->access == Access::write_only) {
         last_error_ = DosError{access_denied, std::nullopt};
         return std::nullopt;
@@ -255,7 +248,7 @@ std::optional<std::uint32_t> HostDosFiles::read(Handle handle, std::span<std::ui
 std::optional<std::uint32_t> HostDosFiles::write(Handle handle,
                                                  std::span<const std::uint8_t> bytes) {
     OpenHandle* open = find(handle);
-    if (open == nullptr || injected(HostCall::write)) return std::nullopt;
+    if (open == nullptr) return std::nullopt;
     if (open->access == Access::read_only) {
         last_error_ = DosError{access_denied, std::nullopt};
         return std::nullopt;
@@ -318,10 +311,6 @@ bool HostDosFiles::close(Handle handle) {
     if (open == nullptr) return false;
     const int fd = open->fd;
     *open = OpenHandle{};
-    if (injected(HostCall::other)) {
-        ::close(fd);
-        return false;
-    }
     if (::close(fd) != 0 && errno != EINTR) return fail(errno, HostCall::write);
     return true;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "platform/dos_files.hpp"
@@ -36,11 +35,6 @@ class HostDosFiles final : public DosFiles {
     std::optional<std::string> current_directory(std::uint8_t drive) override;
     DosError last_error() const override { return last_error_; }
 
-    // Tests stand a host failure in for the next call of a kind (a read fault on a disk that
-    // cannot be made to fail for real).
-    using FailureInjection = std::function<std::optional<int>(HostCall)>;
-    void inject_failures(FailureInjection injection) { injection_ = std::move(injection); }
-
   private:
     struct OpenHandle {
         int fd = -1;
@@ -60,13 +54,11 @@ class HostDosFiles final : public DosFiles {
     bool interrupted();
     OpenHandle* find(Handle handle);
     bool fail(int host_error, HostCall call);
-    bool injected(HostCall call);
     std::optional<DosLocation> here();
 
     NameResolver names_;
     std::vector<OpenHandle> handles_;  // index = DOS handle; 0 to 4 are the standard ones
     DosError last_error_;
-    FailureInjection injection_;
 };
 
 }  // namespace topic_export::platform

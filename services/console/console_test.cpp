@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/break_request.hpp"
-#include "platform/memory_terminal.hpp"
+#include "testing/memory_console.hpp"
 #include "testing/typed_keys.hpp"
 
 namespace topic_export {
@@ -13,8 +13,8 @@ namespace {
 
 using platform::CellPosition;
 using platform::Key;
-using platform::MemoryScreen;
-using platform::ScriptedKeyboard;
+using testing::MemoryScreen;
+using testing::ScriptedKeyboard;
 
 constexpr Key enter{13, false};
 constexpr Key backspace{8, false};

@@ -22,7 +22,7 @@ TEST(FailureReport, GivesTheLocationOfTheStepTheFlowIsAt) {
     const Deliverable deliverable{"three-steps", 0, platform::ProcessorClass::i8086, "", locations};
     for (const auto& [step, report] : std::vector<std::pair<std::size_t, std::string>>{
              {0, "Error 53 at pgm-ctr: 10"}, {2, "Error 53 at pgm-ctr: 30"}, {3, "Error 53"}}) {
-        platform::MemoryScreen screen(80, 25, {1, 1});
+        testing::MemoryScreen screen(80, 25, {1, 1});
         testing::InjectedMachine machine(testing::accepted_machine(), &screen);
         Program(deliverable, machine).run([&](Runtime& runtime) {
             runtime.at(step);

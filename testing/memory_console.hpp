@@ -7,10 +7,14 @@
 #include "platform/machine.hpp"
 #include "platform/screen.hpp"
 
-namespace topic_export::platform {
+namespace topic_export::testing {
 
-// A screen held in memory: cells with attributes, the display's cursor and its visibility.
-class MemoryScreen final : public Screen {
+using platform::CellPosition;
+using platform::Key;
+
+// Test support for every host. A screen held in memory: cells with attributes, the display's cursor
+// and its visibility.
+class MemoryScreen final : public platform::Screen {
   public:
     struct Cell {
         std::uint8_t byte = ' ';
@@ -46,7 +50,7 @@ class MemoryScreen final : public Screen {
 };
 
 // Keys given in advance; when they run out, or at a chosen key, a break is requested.
-class ScriptedKeyboard final : public Keyboard {
+class ScriptedKeyboard final : public platform::Keyboard {
   public:
     explicit ScriptedKeyboard(std::vector<Key> keys) : keys_(keys.begin(), keys.end()) {}
 
@@ -60,12 +64,12 @@ class ScriptedKeyboard final : public Keyboard {
 };
 
 // A console on a memory screen with scripted keys; giving it back is noted in `restored`.
-class MemoryConsole final : public ConsoleDevice {
+class MemoryConsole final : public platform::ConsoleDevice {
   public:
     MemoryConsole(MemoryScreen& screen, std::vector<Key> keys, bool* restored = nullptr)
         : screen_(screen), keyboard_(std::move(keys)), restored_(restored) {}
-    Screen& screen() override { return screen_; }
-    Keyboard& keyboard() override { return keyboard_; }
+    platform::Screen& screen() override { return screen_; }
+    platform::Keyboard& keyboard() override { return keyboard_; }
     void restore() override {
         if (restored_ != nullptr) *restored_ = true;
     }
@@ -76,4 +80,4 @@ class MemoryConsole final : public ConsoleDevice {
     bool* restored_;
 };
 
-}  // namespace topic_export::platform
+}  // namespace topic_export::testing

@@ -1,10 +1,10 @@
-#include "platform/memory_terminal.hpp"
+#include "testing/memory_console.hpp"
 
 #include <stdexcept>
 
 #include "platform/break_request.hpp"
 
-namespace topic_export::platform {
+namespace topic_export::testing {
 
 MemoryScreen::MemoryScreen(int width, int height, CellPosition start)
     : width_(width),
@@ -43,9 +43,9 @@ std::string MemoryScreen::row_text(int row) const {
 }
 
 std::optional<Key> ScriptedKeyboard::wait_key() {
-    if (break_requested()) return std::nullopt;
+    if (platform::break_requested()) return std::nullopt;
     if (keys_.empty()) {
-        request_break();  // nobody is left to type: end as the operator's break would
+        platform::request_break();  // nobody is left to type: end as the operator's break would
         return std::nullopt;
     }
     const Key key = keys_.front();
@@ -53,4 +53,4 @@ std::optional<Key> ScriptedKeyboard::wait_key() {
     return key;
 }
 
-}  // namespace topic_export::platform
+}  // namespace topic_export::testing

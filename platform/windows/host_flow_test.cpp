@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "export/main_flow.hpp"
-#include "platform/memory_terminal.hpp"
 #include "platform/windows/host_files.hpp"
 #include "testing/dos_name_cases.hpp"
 #include "testing/forwarding_files.hpp"
+#include "testing/memory_console.hpp"
 #include "testing/reports.hpp"
 #include "testing/typed_keys.hpp"
 #include "tools/installation_writer.hpp"
@@ -46,7 +46,7 @@ class FillingDisk final : public testing::ForwardingFiles {
 // This host's files (or others in front of them), a memory screen and typed replies.
 class WindowsMachine : public platform::Machine {
   public:
-    WindowsMachine(platform::MemoryScreen& screen, std::string_view replies)
+    WindowsMachine(testing::MemoryScreen& screen, std::string_view replies)
         : screen_(screen), keys_(testing::typed(replies)) {}
     platform::MachineProfile probe() override { return platform::host_profile(640'000, nullptr); }
     void install_handlers() override {}
@@ -54,7 +54,7 @@ class WindowsMachine : public platform::Machine {
     void write_standard_output(std::string_view) override {}
     void write_standard_error(std::string_view) override {}
     std::unique_ptr<platform::ConsoleDevice> open_console() override {
-        return std::make_unique<platform::MemoryConsole>(screen_, keys_);
+        return std::make_unique<testing::MemoryConsole>(screen_, keys_);
     }
     platform::DosFiles& files() override { return host_; }
 
@@ -62,13 +62,13 @@ class WindowsMachine : public platform::Machine {
     platform::WindowsDosFiles host_;
 
   private:
-    platform::MemoryScreen& screen_;
+    testing::MemoryScreen& screen_;
     std::vector<platform::Key> keys_;
 };
 
 class MachineWithFillingDisk final : public WindowsMachine {
   public:
-    MachineWithFillingDisk(platform::MemoryScreen& screen, std::string_view replies)
+    MachineWithFillingDisk(testing::MemoryScreen& screen, std::string_view replies)
         : WindowsMachine(screen, replies), disk_(host_) {}
     platform::DosFiles& files() override { return disk_; }
 
@@ -78,7 +78,7 @@ class MachineWithFillingDisk final : public WindowsMachine {
 
 TEST(MainFlowOnWindows, OneDosNameHasOneOutcome) {
     testing::expect_one_outcome_per_dos_name(
-        [](platform::MemoryScreen& screen, std::string_view replies) {
+        [](testing::MemoryScreen& screen, std::string_view replies) {
             return std::make_unique<WindowsMachine>(screen, replies);
         });
 }
@@ -100,7 +100,7 @@ TEST(MainFlowOnWindows, AFullDiskWhileADescriptionIsWrittenIsReportedThere) {
         const std::string report =
             testing::report_at(61, Step::write_entry_description, *deliverable);
         fs::remove(root / "START" / "FILES.BBS");
-        platform::MemoryScreen screen(80, 25, {1, 1});
+        testing::MemoryScreen screen(80, 25, {1, 1});
         MachineWithFillingDisk machine(screen, "..\\MORQ\rF\r");
         EXPECT_EQ(Program(*deliverable, machine).run(run_program), 0);
         EXPECT_EQ(screen.row_text(6), "") << deliverable->name;

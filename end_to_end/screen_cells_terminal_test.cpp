@@ -7,8 +7,8 @@
 
 #include "platform/break_request.hpp"
 #include "platform/cp437.hpp"
-#include "platform/memory_terminal.hpp"
 #include "services/console/console.hpp"
+#include "testing/memory_console.hpp"
 #include "testing/session.hpp"
 
 namespace topic_export::testing {
@@ -42,10 +42,10 @@ struct ModelScreen {
 
 ModelScreen model_after(int width, int height, int start_row, const std::vector<TypedKey>& keys,
                         std::size_t count) {
-    platform::MemoryScreen screen(width, height, {1, start_row});
+    testing::MemoryScreen screen(width, height, {1, start_row});
     std::vector<Key> given;
     for (std::size_t index = 0; index < count; ++index) given.push_back(keys[index].key);
-    platform::ScriptedKeyboard keyboard(given);
+    testing::ScriptedKeyboard keyboard(given);
     Console console(screen, keyboard);
     try {
         console.ask_text(first_prompt());  // the keys run out: a break ends the reply

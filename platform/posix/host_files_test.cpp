@@ -1,0 +1,224 @@
+// This host's file services on a real file system in a temporary directory: names, rights,
+// limits and the host's errors as the program gets them.
+#include "platform/posix/host_files.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/posix/host_errors.hpp"
+#include "platform/posix/host_files.hpp"
+#include "services/files/current_directory.hpp"
+#include "services/files/failure_tables.hpp"
+#include "services/files/files.hpp"
+#include "testing/dos_name_cases.hpp"
+#include "testing/injected_machine.hpp"
+#include "testing/reports.hpp"
+#include "testing/session.hpp"
+#include "testing/temporary_directory.hpp"
+
+namespace topic_export {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+
+using testing::nobody;
+
+void make_file(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+using testing::failure_of;
+
+// Runs `body` in a child process, as the unprivileged user when asked, and gives its exit code.
+int in_child(const std::function<int()>& body, bool unprivileged,
+             std::optional<rlim_t> file_size = {}) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (file_size) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{*file_size, *file_size};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        // Permission bits bind every user but root; another user is bound already.
+        if (unprivileged && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(250);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+class HostFiles : public ::testing::Test {
+  protected:
+    HostFiles() : dos(drives_for(temp.path())), files(dos) {}
+
+    static platform::DriveMap drives_for(const fs::path& root) {
+        platform::DriveMap drives;
+        drives.roots[2] = root.string();
+        drives.roots[3] = "/dev";
+        return drives;
+    }
+
+    testing::TemporaryDirectory temp;
+    platform::HostDosFiles dos;
+    FileTable files;
+};
+
+TEST(HostDosNames, OneDosNameHasOneOutcome) {
+    testing::expect_one_outcome_per_dos_name(
+        [](testing::MemoryScreen& screen, std::string_view replies) {
+            auto machine = std::make_unique<testing::InjectedMachine>(
+                testing::accepted_machine(), &screen, testing::typed(replies));
+            machine->own_files(std::make_unique<platform::HostDosFiles>(platform::DriveMap{}));
+            return machine;
+        });
+}
+
+TEST_F(HostFiles, NewListingsTakeTheUpperCaseName) {
+    files.open_listing_file(TextValue("c:\\files.bbs"), 4);
+    files.close_all_files();
+    EXPECT_TRUE(fs::exists(temp / "FILES.BBS"));
+}
+
+TEST_F(HostFiles, AFullDiskKeepsEveryByteStoredBefore) {
+    const int result = in_child(
+        [&] {
+            files.open_listing_file(TextValue("C:\\FULL.BBS"), 4);
+            files.write_text(4, TextValue(std::string(60, 'a')));
+            const std::uint8_t number =
+                failure_of([&] { files.write_text(4, TextValue(std::string(64, 'b'))); });
+            files.close_all_silently();
+            return static_cast<int>(number);
+        },
+        false, 100);
+    EXPECT_EQ(result, 61);
+    EXPECT_EQ(read_file(temp / "FULL.BBS"), std::string(60, 'a') + std::string(40, 'b'));
+}
+
+TEST_F(HostFiles, ReadOnlyFilesForAnUnprivilegedUser) {
+    make_file(temp / "paths.cfg", std::string(360, 'p'));
+    make_file(temp / "locked.bbs", "old");
+    chmod((temp / "paths.cfg").c_str(), 0444);
+    chmod((temp / "locked.bbs").c_str(), 0444);
+    const int record_result = in_child(
+        [&] {
+            files.open_record_file(TextValue("C:\\PATHS.CFG"), 1, 360);
+            std::array<std::uint8_t, 360> record{};
+            files.read_record(1, 1, record);
+            return record[359] == 'p' ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(record_result, 0);
+    const int listing_result = in_child(
+        [&] {
+            return static_cast<int>(
+                failure_of([&] { files.open_listing_file(TextValue("C:\\LOCKED.BBS"), 4); }));
+        },
+        true);
+    EXPECT_EQ(listing_result, 75);
+    EXPECT_EQ(read_file(temp / "locked.bbs"), "old");
+}
+
+TEST_F(HostFiles, AWriteOnlyRecordFileOpensWriteOnlyAndRefusesItsRead) {
+    make_file(temp / "WONLY.DAT", std::string(582, 'w'));
+    chmod((temp / "WONLY.DAT").c_str(), 0200);  // its owner may write it, and nobody else
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((temp / "WONLY.DAT").c_str(), nobody, nobody), 0);
+    }
+    const int result = in_child(
+        [&] {
+            // Neither reading and writing nor reading only is allowed: only write-only opens.
+            if (failure_of([&] { files.open_record_file(TextValue("C:\\WONLY.DAT"), 3, 582); }))
+                return 1;
+            std::array<std::uint8_t, 582> entry{};
+            return static_cast<int>(failure_of([&] { files.read_record(3, 1, entry); }));
+        },
+        true);
+    EXPECT_EQ(result, 75);
+    EXPECT_EQ(read_file(temp / "WONLY.DAT"), std::string(582, 'w'));
+}
+
+TEST_F(HostFiles, AStartDirectoryThatWasRemovedIsAPathNotFound) {
+    fs::create_directory(temp / "START");
+    const int result = in_child(
+        [&] {
+            if (chdir((temp / "START").c_str()) != 0 || rmdir((temp / "START").c_str()) != 0)
+                return 1;
+            // Names from the root do not need the working directory.
+            if (failure_of([&] { files.open_record_file(TextValue("C:\\SYS.CFG"), 1, 360); }))
+                return 2;
+            const std::uint8_t start = failure_of([&] { current_directory(dos); });
+            const std::uint8_t listing =
+                failure_of([&] { files.open_listing_file(TextValue("FILES.BBS"), 4); });
+            return start == 76 && listing == 76 ? 0 : 3;
+        },
+        false);
+    EXPECT_EQ(result, 0);
+}
+
+TEST(CurrentDirectory, GivesTheDosFormAtAndBelowADrivesRoot) {
+    testing::TemporaryDirectory temp;
+    fs::create_directories(temp / "BBS" / "UTIL");
+    platform::DriveMap drives;
+    drives.roots[2] = temp.path().string();
+    platform::HostDosFiles dos(drives);
+    const fs::path before = fs::current_path();
+    fs::current_path(temp.path());
+    EXPECT_EQ(current_directory(dos).bytes(), "C:\\");
+    fs::current_path(temp / "BBS" / "UTIL");
+    EXPECT_EQ(current_directory(dos).bytes(), "C:\\BBS\\UTIL");
+    fs::current_path(before);
+}
+
+TEST_F(HostFiles, TheHostsDevicesAreDevices) {
+    std::array<std::uint8_t, 10> area{};
+    files.open_record_file(TextValue("D:\\NULL"), 1, 10);  // D: is /dev
+    EXPECT_EQ(files.file_length(1), 0);
+    EXPECT_EQ(failure_of([&] { files.read_record(1, 1, area); }), 54);
+    files.close_file(1);
+    files.open_listing_file(TextValue("D:\\FULL"), 1);
+    EXPECT_EQ(failure_of([&] { files.write_text(1, TextValue("x")); }), 57);
+    files.close_file(1);
+}
+
+// The host's errors, each as DOS reports it and the number the program gives it.
+TEST(HostErrors, EachHasItsDosErrorAndItsNumber) {
+    using platform::HostCall;
+    struct Case {
+        const char* what;
+        HostCall call;
+        int host_error;
+        std::uint8_t number;
+    };
+    const std::vector<Case> cases{
+        {"a read-only file system", HostCall::open, EROFS, 70},
+        {"no room for a new entry", HostCall::open, ENOSPC, 75},
+        {"a quota reached", HostCall::open, EDQUOT, 75},
+        {"too many open files", HostCall::open, EMFILE, 67},
+        {"a write fault", HostCall::write, EIO, 72},
+        {"a read fault", HostCall::read, EIO, 72},
+        {"a device that is not there", HostCall::open, ENXIO, 71},
+        {"a name too long", HostCall::open, ENAMETOOLONG, 76},
+        {"access denied", HostCall::open, EACCES, 75},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(failure_number(platform::dos_error_of(test.host_error, test.call), 5),
+                  test.number)
+            << test.what;
+    }
+}
+
+}  // namespace
+}  // namespace topic_export
