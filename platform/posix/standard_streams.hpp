@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace topic_export::platform {
+
+// A closed standard descriptor is held on /dev/null, so that no descriptor the program opens
+// takes its number (and is then taken for standard input or output). Gives whether it was open.
+bool hold_standard_descriptor(int fd);
+
+// Standard output, checked to the end: the first write that fails is kept, and nothing more is
+// tried after it.
+class StandardOutput {
+  public:
+    explicit StandardOutput(bool open);
+    void write(std::string_view bytes);
+    std::optional<std::string> failure() const;
+
+  private:
+    int failure_;
+};
+
+// Standard input for a run without a terminal: waits for more, or for a break request
+// (nothing). A seekable input is read a byte at a time, so that what the replies leave stays
+// in place for whoever reads it next. An empty text is the end of the input.
+std::optional<std::string> read_unattended();
+// The error of the read that ended standard input; nothing where it simply ended.
+std::optional<std::string> standard_input_failure();
+
+}  // namespace topic_export::platform
