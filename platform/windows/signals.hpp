@@ -1,0 +1,25 @@
+#pragma once
+
+#include <windows.h>
+
+namespace topic_export::platform {
+
+class WindowsConsole;
+
+// Windows' signals while the program runs: Ctrl+Break, Ctrl+C sent from outside, the console
+// window closing, log-off and shutdown end the program as the break does; a fault gives the
+// console back before Windows takes its own action.
+class SignalHandlers {
+  public:
+    void install();
+    void remove();
+
+  private:
+    LPTOP_LEVEL_EXCEPTION_FILTER previous_filter_ = nullptr;
+    bool installed_ = false;
+};
+
+// The console a fault gives back (nothing while there is none).
+void note_console_in_use(WindowsConsole* console);
+
+}  // namespace topic_export::platform
