@@ -14,18 +14,14 @@
 #include <vector>
 
 #include "platform/break_request.hpp"
+#include "platform/posix/ansi_sequences.hpp"
 #include "platform/posix/break_wakeup.hpp"
 #include "platform/posix/locale_charset.hpp"
 #include "platform/posix/posix_io.hpp"
+#include "platform/posix/terminal_settings.hpp"
 
 namespace topic_export::platform {
 namespace {
-
-constexpr std::string_view show_cursor_sequence = "\x1b[?25h";
-constexpr std::string_view hide_cursor_sequence = "\x1b[?25l";
-constexpr std::string_view default_colours = "\x1b[0m";
-// Asks whether the cursor is visible (DECRQM 25), then where it stands (cursor position report).
-constexpr std::string_view start_questions = "\x1b[?25$p\x1b[6n";
 
 // What a signal handler needs to give the terminal back and to take it again.
 int emergency_fd = -1;
@@ -36,69 +32,8 @@ volatile std::sig_atomic_t emergency_hidden = 0;
 volatile std::sig_atomic_t display_changed = 0;
 // The program's settings wait to be set until it is the terminal's foreground job again.
 volatile std::sig_atomic_t settings_pending = 0;
-constexpr std::string_view cursor_question = "\x1b[6n";
 // How long the end waits for a terminal that does not read before it gives the terminal back.
 constexpr std::chrono::milliseconds end_patience{200};
-
-termios raw_settings(termios settings) {
-    settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                               ICRNL | IXON | IXOFF | IXANY);
-    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    settings.c_cc[VMIN] = 1;
-    settings.c_cc[VTIME] = 0;
-    return settings;
-}
-
-// While busy the terminal's own flow control pauses and resumes the output (Ctrl+S, Ctrl+Q).
-// A job of its own is not read: the kernel sends the quit and suspend keys as signals to the
-// job and keeps every other key typed for the shell. A program inside another job (a wrapper
-// script) reads the keys itself, so that the quit key cannot end the script around it.
-termios busy_settings(const termios& saved, bool job_of_its_own) {
-    termios settings = raw_settings(saved);
-    settings.c_iflag |= IXON;
-    settings.c_iflag &= ~static_cast<tcflag_t>(IXANY);
-    if (!job_of_its_own) return settings;
-    settings.c_lflag |= ISIG | NOFLSH;
-    settings.c_cc[VINTR] = _POSIX_VDISABLE;
-#ifdef VDSUSP
-    settings.c_cc[VDSUSP] = _POSIX_VDISABLE;
-#endif
-    return settings;
-}
-
-bool same_settings(const termios& first, const termios& second) {
-    return first.c_iflag == second.c_iflag && first.c_oflag == second.c_oflag &&
-           first.c_cflag == second.c_cflag && first.c_lflag == second.c_lflag &&
-           std::equal(std::begin(first.c_cc), std::end(first.c_cc), std::begin(second.c_cc));
-}
-
-// Whether this process's group is the terminal's foreground job: only then may it set the
-// terminal (from the background the kernel would stop it with SIGTTOU).
-bool in_foreground(int fd) noexcept {
-    return tcgetpgrp(fd) == getpgrp();
-}
-
-// The process leads its own group: a job-control shell made it a job (or the first process of
-// a pipeline) of its own.
-bool leads_its_group() {
-    return getpgrp() == getpid();
-}
-
-bool process_group_orphaned() noexcept {
-    // The session's leader has no parent inside the session; a parent in another group of the
-    // session is the shell that can continue the job. Anything else the kernel tells apart
-    // when the stop comes.
-    if (getsid(0) == getpid()) return true;
-    const pid_t parent = getppid();
-    return parent == 1 || getsid(parent) != getsid(0);
-}
-
-std::optional<std::uint8_t> control_byte_of(const termios& settings, int which) {
-    const cc_t byte = settings.c_cc[which];
-    if (byte == _POSIX_VDISABLE) return std::nullopt;
-    return static_cast<std::uint8_t>(byte);
-}
 
 // Writes from a signal handler or at the end: never waits for a terminal that does not read.
 bool write_without_waiting(int fd, std::string_view bytes) noexcept {
@@ -137,44 +72,6 @@ class TerminalSignalsHeld {
   private:
     sigset_t before_{};
 };
-
-// A number of a terminal's answer; one too large for an int reads as the largest.
-int bounded_number(const std::string& digits) {
-    int number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    return error == std::errc::result_out_of_range ? std::numeric_limits<int>::max() : number;
-}
-
-std::string sgr_of(std::uint8_t attribute) {
-    // PC colour order: black, blue, green, cyan, red, magenta, brown, light grey.
-    static constexpr std::array<int, 8> ansi{0, 4, 2, 6, 1, 5, 3, 7};
-    const int foreground = ansi[attribute & 7];
-    const int background = ansi[(attribute >> 4) & 7];
-    std::string sgr = "\x1b[0;";
-    if (attribute & 0x08) sgr += "1;";
-    sgr += std::to_string(30 + foreground) + ";" + std::to_string(40 + background) + "m";
-    return sgr;
-}
-
-std::string cup_of(CellPosition cell) {
-    return "\x1b[" + std::to_string(cell.row) + ";" + std::to_string(cell.column) + "H";
-}
-
-// The numbers of a report's parameters ("5;1" gives 5 and 1); nothing when it holds anything
-// else. A number too large for an int reads as the largest.
-std::optional<std::vector<int>> numbers_of(std::string_view parameters) {
-    std::vector<int> numbers;
-    for (;;) {
-        const std::size_t digits = std::min(parameters.find(';'), parameters.size());
-        const std::string_view number = parameters.substr(0, digits);
-        if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) {
-            return std::nullopt;
-        }
-        numbers.push_back(bounded_number(std::string(number)));
-        if (digits == parameters.size()) return numbers;
-        parameters.remove_prefix(digits + 1);
-    }
-}
 
 }  // namespace
 

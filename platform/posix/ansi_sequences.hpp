@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/screen.hpp"
+
+namespace topic_export::platform {
+
+// What the program says to an ANSI terminal (ECMA-48, with the DEC private modes).
+inline constexpr std::string_view show_cursor_sequence = "\x1b[?25h";
+inline constexpr std::string_view hide_cursor_sequence = "\x1b[?25l";
+inline constexpr std::string_view default_colours = "\x1b[0m";
+inline constexpr std::string_view cursor_question = "\x1b[6n";
+// Asks whether the cursor is visible (DECRQM 25), then where it stands (cursor position report).
+inline constexpr std::string_view start_questions = "\x1b[?25$p\x1b[6n";
+
+// The pen of a PC attribute: foreground, background and brightness in the PC's colour order.
+std::string sgr_of(std::uint8_t attribute);
+// The cursor placed at a cell.
+std::string cup_of(CellPosition cell);
+// The numbers of a report's parameters ("5;1" gives 5 and 1); nothing when it holds anything
+// else. A number too large for an int reads as the largest.
+std::optional<std::vector<int>> numbers_of(std::string_view parameters);
+
+}  // namespace topic_export::platform
