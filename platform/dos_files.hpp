@@ -25,14 +25,14 @@ struct DosError {
     bool interrupted = false;
 };
 
-// The DOS file services the program relies on. Names are DOS names (drive, backslashes, code
-// page 437 bytes) already cut at their first NUL. Every call that fails leaves its error for
-// `last_error`.
 // Where a move leads: from the start, the position or the end (`length`); nothing before the
 // start of the file.
 std::optional<std::uint64_t> seek_target(std::uint64_t position, std::uint64_t length,
                                          std::int64_t offset, Origin origin);
 
+// The DOS file services the program relies on. Names are DOS names (drive, backslashes, code
+// page 437 bytes) already cut at their first NUL. Every call that fails leaves its error for
+// `last_error`.
 class DosFiles {
   public:
     virtual ~DosFiles() = default;

@@ -10,18 +10,6 @@
 
 namespace topic_export::platform {
 
-// Reads what a terminal sends as its protocol, not as bytes, and turns typed keys into PC keys:
-// CR is Enter, DEL and BS are Backspace, ESC alone is Esc, ESC [ D and ESC O D are the Left
-// arrow, the other key sequences (arrows, function keys, Home, End, Alt+key, ...) are a key
-// without a character, and a character of the terminal's character set is its code page 437
-// byte (0 when there is none).
-// CSI, SS3, OSC, DCS, APC, PM and SOS sequences are taken whole, across reads, however their
-// bytes are spread in time. What is no key is never one: a bracketed paste's markers are
-// dropped (its bytes are typed keys); mouse, focus and colour reports, answers and unknown
-// sequences are dropped whole; answers are kept as reports for whoever asked.
-// The quit byte is the break key and the suspend byte the suspend key, whatever came before
-// them; neither becomes a key. ESC ESC is two Esc keys. A character of several bytes waits
-// for the rest of them however long they take.
 // The most keys typed ahead that a keyboard keeps.
 inline constexpr std::size_t typed_ahead_limit = 4096;
 
@@ -55,6 +43,18 @@ struct TerminalReport {
     bool operator==(const TerminalReport&) const = default;
 };
 
+// Reads what a terminal sends as its protocol, not as bytes, and turns typed keys into PC keys:
+// CR is Enter, DEL and BS are Backspace, ESC alone is Esc, ESC [ D and ESC O D are the Left
+// arrow, the other key sequences (arrows, function keys, Home, End, Alt+key, ...) are a key
+// without a character, and a character of the terminal's character set is its code page 437
+// byte (0 when there is none).
+// CSI, SS3, OSC, DCS, APC, PM and SOS sequences are taken whole, across reads, however their
+// bytes are spread in time. What is no key is never one: a bracketed paste's markers are
+// dropped (its bytes are typed keys); mouse, focus and colour reports, answers and unknown
+// sequences are dropped whole; answers are kept as reports for whoever asked.
+// The quit byte is the break key and the suspend byte the suspend key, whatever came before
+// them; neither becomes a key. ESC ESC is two Esc keys. A character of several bytes waits
+// for the rest of them however long they take.
 class KeyDecoder {
   public:
     enum class Control : std::uint8_t { none, break_key, suspend_key };

@@ -89,8 +89,8 @@ std::string_view host_usage_notes();
 // Whether "/?" asks for the usage, as the host's own programs take it.
 bool slash_question_asks_for_help();
 
-// This host: the controlling terminal, the host file system under the drive settings, POSIX
-// signals for the break key and the processor's faults. One for the process.
+// This host: its terminal or console, its file system, and its own signals (POSIX signals, or
+// Windows' console control) for the break and the processor's faults. One for the process.
 Machine& host_machine();
 
 }  // namespace topic_export::platform

@@ -1,0 +1,9 @@
+# The Windows zip: both executables, the README and the licence, at its top level.
+install(TARGETS topic-export topic-export-386 RUNTIME DESTINATION .)
+install(FILES README.md LICENSE DESTINATION .)
+set(CPACK_PACKAGE_NAME topic-export)
+set(CPACK_PACKAGE_FILE_NAME topic-export-${PROJECT_VERSION}-windows-x86_64)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
