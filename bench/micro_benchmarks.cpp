@@ -60,7 +60,7 @@ class DrainedTerminal {
                 }
             }
         });
-        terminal_ = platform::Terminal::open_on(slave_);
+        terminal_ = platform::PosixTerminal::open_on(slave_);
     }
     ~DrainedTerminal() {
         terminal_.reset();
@@ -68,14 +68,14 @@ class DrainedTerminal {
         drain_.join();
         close(master_);
     }
-    platform::Terminal& terminal() { return *terminal_; }
+    platform::PosixTerminal& terminal() { return *terminal_; }
 
   private:
     int master_ = -1;
     int slave_ = -1;
     std::atomic<bool> stop_{false};
     std::thread drain_;
-    std::unique_ptr<platform::Terminal> terminal_;
+    std::unique_ptr<platform::PosixTerminal> terminal_;
 };
 
 void BM_EntryLineOnTerminal(benchmark::State& state) {

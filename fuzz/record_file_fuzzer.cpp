@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(directory.root + "/RECORDS.DAT", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data + 8), static_cast<std::streamsize>(size - 8));
 
-    topic_export::platform::HostDosFiles dos(directory.drives);
+    topic_export::platform::PosixDosFiles dos(directory.drives);
     topic_export::FileTable files(dos);
     static std::array<std::uint8_t, 65536> area;
     try {

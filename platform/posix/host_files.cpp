@@ -61,33 +61,33 @@ bool locks_unsupported(int host_error) {
 
 }  // namespace
 
-HostDosFiles::HostDosFiles(DriveMap drives) : names_(std::move(drives)), handles_(first_handle) {}
+PosixDosFiles::PosixDosFiles(DriveMap drives) : names_(std::move(drives)), handles_(first_handle) {}
 
-HostDosFiles::~HostDosFiles() {
+PosixDosFiles::~PosixDosFiles() {
     for (auto& handle : handles_) {
         if (handle.fd >= 0) ::close(handle.fd);
     }
 }
 
-bool HostDosFiles::fail(int host_error, HostCall call) {
+bool PosixDosFiles::fail(int host_error, HostCall call) {
     last_error_ = dos_error_of(host_error, call);
     return false;
 }
 
-bool HostDosFiles::interrupted() {
+bool PosixDosFiles::interrupted() {
     if (!break_requested()) return false;
     last_error_ = DosError{};
     last_error_.interrupted = true;
     return true;
 }
 
-HostDosFiles::OpenHandle* HostDosFiles::find(Handle handle) {
+PosixDosFiles::OpenHandle* PosixDosFiles::find(Handle handle) {
     if (handle < handles_.size() && handles_[handle].fd >= 0) return &handles_[handle];
     fail(EBADF, HostCall::other);
     return nullptr;
 }
 
-std::optional<Handle> HostDosFiles::keep(int fd, bool device, Access access) {
+std::optional<Handle> PosixDosFiles::keep(int fd, bool device, Access access) {
     const OpenHandle opened{fd, 0, device, access};
     for (std::size_t index = first_handle; index < handles_.size(); ++index) {
         if (handles_[index].fd < 0) {
@@ -104,7 +104,7 @@ std::optional<Handle> HostDosFiles::keep(int fd, bool device, Access access) {
     return static_cast<Handle>(handles_.size() - 1);
 }
 
-std::optional<DosLocation> HostDosFiles::here() {
+std::optional<DosLocation> PosixDosFiles::here() {
     char buffer[PATH_MAX];
     if (getcwd(buffer, sizeof buffer) == nullptr) {
         // A working directory that was removed is a path that is not found.
@@ -118,14 +118,14 @@ std::optional<DosLocation> HostDosFiles::here() {
     return locate(names_.drives(), buffer);
 }
 
-bool HostDosFiles::go_on_after(int host_error, int fd, short events) {
+bool PosixDosFiles::go_on_after(int host_error, int fd, short events) {
     if (interrupted()) return false;
     if (host_error == EAGAIN && !wait_ready(fd, events)) return !interrupted();
     return true;
 }
 
 // Opens `path` so that nothing is emptied and nothing is written through another user's link.
-int HostDosFiles::open_path(const std::string& path, int flags, bool create, bool may_write) {
+int PosixDosFiles::open_path(const std::string& path, int flags, bool create, bool may_write) {
     for (;;) {
         if (create) {
             const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
@@ -152,8 +152,8 @@ int HostDosFiles::open_path(const std::string& path, int flags, bool create, boo
     }
 }
 
-std::optional<Handle> HostDosFiles::open_host(std::string_view name, Access access, Sharing sharing,
-                                              bool create) {
+std::optional<Handle> PosixDosFiles::open_host(std::string_view name, Access access,
+                                               Sharing sharing, bool create) {
     if (name.empty()) {
         last_error_ = DosError{path_not_found, std::nullopt};  // an empty name leads nowhere
         return std::nullopt;
@@ -208,17 +208,17 @@ std::optional<Handle> HostDosFiles::open_host(std::string_view name, Access acce
     return keep(fd, device, create ? Access::read_write : access);
 }
 
-std::optional<Handle> HostDosFiles::open(std::string_view name, Access access, Sharing sharing) {
+std::optional<Handle> PosixDosFiles::open(std::string_view name, Access access, Sharing sharing) {
     last_error_ = DosError{};
     return open_host(name, access, sharing, false);
 }
 
-std::optional<Handle> HostDosFiles::create(std::string_view name, Sharing sharing) {
+std::optional<Handle> PosixDosFiles::create(std::string_view name, Sharing sharing) {
     last_error_ = DosError{};
     return open_host(name, Access::read_write, sharing, true);
 }
 
-std::optional<std::uint32_t> HostDosFiles::read(Handle handle, std::span<std::uint8_t> area) {
+std::optional<std::uint32_t> PosixDosFiles::read(Handle handle, std::span<std::uint8_t> area) {
     OpenHandle* open = find(handle);
     if (open == nullptr) return std::nullopt;
     if (open->access == Access::write_only) {
@@ -245,8 +245,8 @@ std::optional<std::uint32_t> HostDosFiles::read(Handle handle, std::span<std::ui
     return static_cast<std::uint32_t>(done);
 }
 
-std::optional<std::uint32_t> HostDosFiles::write(Handle handle,
-                                                 std::span<const std::uint8_t> bytes) {
+std::optional<std::uint32_t> PosixDosFiles::write(Handle handle,
+                                                  std::span<const std::uint8_t> bytes) {
     OpenHandle* open = find(handle);
     if (open == nullptr) return std::nullopt;
     if (open->access == Access::read_only) {
@@ -284,7 +284,8 @@ std::optional<std::uint32_t> HostDosFiles::write(Handle handle,
     return static_cast<std::uint32_t>(done);
 }
 
-std::optional<std::uint64_t> HostDosFiles::seek(Handle handle, std::int64_t offset, Origin origin) {
+std::optional<std::uint64_t> PosixDosFiles::seek(Handle handle, std::int64_t offset,
+                                                 Origin origin) {
     OpenHandle* open = find(handle);
     if (open == nullptr) return std::nullopt;
     if (open->device) return 0;
@@ -306,7 +307,7 @@ std::optional<std::uint64_t> HostDosFiles::seek(Handle handle, std::int64_t offs
     return open->position;
 }
 
-bool HostDosFiles::close(Handle handle) {
+bool PosixDosFiles::close(Handle handle) {
     OpenHandle* open = find(handle);
     if (open == nullptr) return false;
     const int fd = open->fd;
@@ -315,18 +316,18 @@ bool HostDosFiles::close(Handle handle) {
     return true;
 }
 
-std::optional<bool> HostDosFiles::is_character_device(Handle handle) {
+std::optional<bool> PosixDosFiles::is_character_device(Handle handle) {
     OpenHandle* open = find(handle);
     if (open == nullptr) return std::nullopt;
     return open->device;
 }
 
-std::uint8_t HostDosFiles::current_drive() {
+std::uint8_t PosixDosFiles::current_drive() {
     const auto current = here();
     return current ? current->drive : 2;
 }
 
-std::optional<std::string> HostDosFiles::current_directory(std::uint8_t drive) {
+std::optional<std::string> PosixDosFiles::current_directory(std::uint8_t drive) {
     if (drive < 1 || drive > 26) {
         last_error_ = DosError{invalid_drive, std::nullopt};
         return std::nullopt;

@@ -16,12 +16,12 @@ namespace topic_export::platform {
 // devices to the program); a handle that may write is never had through a symbolic link owned
 // by another user; a handle opened to deny all sharing holds an exclusive lock until it is
 // closed; and a break request ends any wait of a host call.
-class HostDosFiles final : public DosFiles {
+class PosixDosFiles final : public DosFiles {
   public:
-    explicit HostDosFiles(DriveMap drives);
-    ~HostDosFiles() override;
-    HostDosFiles(const HostDosFiles&) = delete;
-    HostDosFiles& operator=(const HostDosFiles&) = delete;
+    explicit PosixDosFiles(DriveMap drives);
+    ~PosixDosFiles() override;
+    PosixDosFiles(const PosixDosFiles&) = delete;
+    PosixDosFiles& operator=(const PosixDosFiles&) = delete;
 
     std::uint8_t version_major() const override { return 5; }
     std::optional<Handle> open(std::string_view name, Access access, Sharing sharing) override;

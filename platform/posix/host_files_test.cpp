@@ -72,7 +72,7 @@ class HostFiles : public ::testing::Test {
     }
 
     testing::TemporaryDirectory temp;
-    platform::HostDosFiles dos;
+    platform::PosixDosFiles dos;
     FileTable files;
 };
 
@@ -81,7 +81,7 @@ TEST(HostDosNames, OneDosNameHasOneOutcome) {
         [](testing::MemoryScreen& screen, std::string_view replies) {
             auto machine = std::make_unique<testing::InjectedMachine>(
                 testing::accepted_machine(), &screen, testing::typed(replies));
-            machine->own_files(std::make_unique<platform::HostDosFiles>(platform::DriveMap{}));
+            machine->own_files(std::make_unique<platform::PosixDosFiles>(platform::DriveMap{}));
             return machine;
         });
 }
@@ -173,7 +173,7 @@ TEST(CurrentDirectory, GivesTheDosFormAtAndBelowADrivesRoot) {
     fs::create_directories(temp / "BBS" / "UTIL");
     platform::DriveMap drives;
     drives.roots[2] = temp.path().string();
-    platform::HostDosFiles dos(drives);
+    platform::PosixDosFiles dos(drives);
     const fs::path before = fs::current_path();
     fs::current_path(temp.path());
     EXPECT_EQ(current_directory(dos).bytes(), "C:\\");

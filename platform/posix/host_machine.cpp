@@ -23,21 +23,22 @@ namespace {
 
 class TerminalDevice final : public ConsoleDevice {
   public:
-    explicit TerminalDevice(std::unique_ptr<Terminal> terminal) : terminal_(std::move(terminal)) {}
+    explicit TerminalDevice(std::unique_ptr<PosixTerminal> terminal)
+        : terminal_(std::move(terminal)) {}
     Screen& screen() override { return *terminal_; }
     Keyboard& keyboard() override { return *terminal_; }
     void restore() override { terminal_->restore(); }
 
   private:
-    std::unique_ptr<Terminal> terminal_;
+    std::unique_ptr<PosixTerminal> terminal_;
 };
 
-class HostMachine final : public Machine {
+class PosixMachine final : public Machine {
   public:
     // Nothing is allocated before the memory check: the file services come at their first use.
     // Which standard descriptors are open is taken before the program's own descriptors could
     // take their numbers. A closed standard input reads as an input at its end.
-    HostMachine()
+    PosixMachine()
         : standard_input_open_(hold_standard_descriptor(STDIN_FILENO)),
           standard_output_open_(hold_standard_descriptor(STDOUT_FILENO)),
           standard_error_open_(hold_standard_descriptor(STDERR_FILENO)),
@@ -65,7 +66,7 @@ class HostMachine final : public Machine {
             if (auto dumb = open_dumb_terminal()) return dumb;
         }
         if (!unattended_wanted()) {
-            if (auto terminal = Terminal::open()) {
+            if (auto terminal = PosixTerminal::open()) {
                 return std::make_unique<TerminalDevice>(std::move(terminal));
             }
         }
@@ -88,7 +89,7 @@ class HostMachine final : public Machine {
     bool standard_output_open_;
     bool standard_error_open_;
     StandardOutput output_;
-    std::optional<HostDosFiles> files_;
+    std::optional<PosixDosFiles> files_;
     SignalHandlers signals_;
 };
 
@@ -108,7 +109,7 @@ bool slash_question_asks_for_help() {
 }
 
 Machine& host_machine() {
-    static HostMachine machine;  // static storage: taking it allocates nothing
+    static PosixMachine machine;  // static storage: taking it allocates nothing
     return machine;
 }
 

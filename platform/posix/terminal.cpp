@@ -99,7 +99,7 @@ void note_display_changed() noexcept {
     display_changed = 1;
 }
 
-std::unique_ptr<Terminal> Terminal::open() {
+std::unique_ptr<PosixTerminal> PosixTerminal::open() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) return open_on(fd);
     if (errno != EMFILE && errno != ENFILE) return nullptr;
@@ -111,18 +111,18 @@ std::unique_ptr<Terminal> Terminal::open() {
     return nullptr;
 }
 
-std::unique_ptr<Terminal> Terminal::open_on(int fd, bool owned) {
+std::unique_ptr<PosixTerminal> PosixTerminal::open_on(int fd, bool owned) {
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) {
         if (owned) ::close(fd);
         return nullptr;
     }
-    std::unique_ptr<Terminal> terminal(new Terminal(fd, saved, owned));
+    std::unique_ptr<PosixTerminal> terminal(new PosixTerminal(fd, saved, owned));
     terminal->ask_start_state();
     return terminal;
 }
 
-Terminal::Terminal(int fd, const termios& saved, bool owned)
+PosixTerminal::PosixTerminal(int fd, const termios& saved, bool owned)
     : fd_(fd),
       owned_(owned),
       saved_(saved),
@@ -142,12 +142,12 @@ Terminal::Terminal(int fd, const termios& saved, bool owned)
     start_cursor_ = CellPosition{1, height_};
 }
 
-Terminal::~Terminal() {
+PosixTerminal::~PosixTerminal() {
     restore();
     if (owned_) ::close(fd_);
 }
 
-void Terminal::apply(Mode mode) {
+void PosixTerminal::apply(Mode mode) {
     if (mode_ == mode) return;
     // The continue handler sets what `emergency_active` holds: it must never see the mode that
     // is being left once the terminal has the new one.
@@ -162,7 +162,7 @@ void Terminal::apply(Mode mode) {
     }
 }
 
-void Terminal::take_size() {
+void PosixTerminal::take_size() {
     winsize size{};
     if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         width_ = size.ws_col;
@@ -170,7 +170,7 @@ void Terminal::take_size() {
     }
 }
 
-void Terminal::ask_start_state() {
+void PosixTerminal::ask_start_state() {
     starting_ = true;
     out_ += start_questions;
     cursor_answers_due_ = 1;
@@ -187,7 +187,7 @@ void Terminal::ask_start_state() {
     wanted_cursor_ = start_cursor_;
 }
 
-void Terminal::wait_for_cursor_answer(std::chrono::milliseconds bound) {
+void PosixTerminal::wait_for_cursor_answer(std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!answered_cursor_ && !break_requested()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -201,7 +201,7 @@ void Terminal::wait_for_cursor_answer(std::chrono::milliseconds bound) {
     }
 }
 
-void Terminal::take_input(std::string_view bytes) {
+void PosixTerminal::take_input(std::string_view bytes) {
     feed(bytes);
     // The answers to the program's questions; any other report is dropped.
     while (const auto report = decoder_.take_report()) {
@@ -222,7 +222,7 @@ void Terminal::take_input(std::string_view bytes) {
     }
 }
 
-void Terminal::feed(std::string_view bytes) {
+void PosixTerminal::feed(std::string_view bytes) {
     for (char c : bytes) {
         // Keys typed before the start went through the terminal's own line handling, which
         // made Enter a line feed; they are Enter for the first question all the same.
@@ -242,7 +242,7 @@ void Terminal::feed(std::string_view bytes) {
     }
 }
 
-std::chrono::milliseconds Terminal::pending_patience() const {
+std::chrono::milliseconds PosixTerminal::pending_patience() const {
     if (decoder_.pending() == KeyDecoder::Pending::string) return string_patience;
     // While an answer of the terminal is awaited, an ESC may be its first byte on a slow link.
     const bool answer_due = (cursor_answers_due_ > 0 || mode_answers_due_ > 0) &&
@@ -250,13 +250,13 @@ std::chrono::milliseconds Terminal::pending_patience() const {
     return answer_due ? answer_bound : escape_delay;
 }
 
-void Terminal::set_pen(std::uint8_t attribute) {
+void PosixTerminal::set_pen(std::uint8_t attribute) {
     if (pen_ == attribute) return;
     out_ += sgr_of(attribute);
     pen_ = attribute;
 }
 
-void Terminal::place(CellPosition cell) {
+void PosixTerminal::place(CellPosition cell) {
     if (terminal_cursor_ == cell) return;
     if (terminal_cursor_ && terminal_cursor_->row == cell.row && cell.column == 1) {
         out_ += '\r';  // the start of the same row, as each progress line ends
@@ -266,7 +266,7 @@ void Terminal::place(CellPosition cell) {
     terminal_cursor_ = cell;
 }
 
-void Terminal::put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) {
+void PosixTerminal::put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) {
     set_pen(attribute);
     place(cell);
     // Every byte is one cell (a glyph of the character set is one column wide, or `?`).
@@ -287,20 +287,20 @@ void Terminal::put(CellPosition cell, std::string_view bytes, std::uint8_t attri
         next <= width_ ? std::optional<CellPosition>(CellPosition{next, cell.row}) : std::nullopt;
 }
 
-void Terminal::scroll_up(std::uint8_t attribute) {
+void PosixTerminal::scroll_up(std::uint8_t attribute) {
     set_pen(attribute);  // the new bottom row takes the pen's background
     place(CellPosition{1, height_});
     out_ += '\n';
 }
 
-void Terminal::show_cursor(bool visible) {
+void PosixTerminal::show_cursor(bool visible) {
     if (visible) place(wanted_cursor_);
     out_ += visible ? show_cursor_sequence : hide_cursor_sequence;
     cursor_shown_ = visible;
     emergency_hidden = visible ? 0 : 1;
 }
 
-bool Terminal::write_out(std::optional<std::chrono::milliseconds> patience) {
+bool PosixTerminal::write_out(std::optional<std::chrono::milliseconds> patience) {
     std::size_t done = 0;
     while (done < out_.size() && !suspend_due_) {
         const ssize_t written = ::write(fd_, out_.data() + done, out_.size() - done);
@@ -331,7 +331,7 @@ bool Terminal::write_out(std::optional<std::chrono::milliseconds> patience) {
     return all;
 }
 
-void Terminal::suspend_job() {
+void PosixTerminal::suspend_job() {
     suspend_due_ = false;
     // Nothing could continue an orphaned job, and a suspend ignored on purpose stays so: the
     // key does nothing there.
@@ -352,14 +352,14 @@ void Terminal::suspend_job() {
     take_terminal_again();
 }
 
-void Terminal::flush() {
+void PosixTerminal::flush() {
     // A hidden cursor need not follow until something is written or it shows again.
     if (cursor_shown_) place(wanted_cursor_);
     if (out_.empty()) return;
     write_out(std::nullopt);
 }
 
-std::optional<CellPosition> Terminal::cursor_moved() {
+std::optional<CellPosition> PosixTerminal::cursor_moved() {
     if (display_changed == 0) return std::nullopt;
     display_changed = 0;
     flush();
@@ -383,7 +383,7 @@ std::optional<CellPosition> Terminal::cursor_moved() {
     return at;
 }
 
-std::optional<Key> Terminal::wait_key() {
+std::optional<Key> PosixTerminal::wait_key() {
     apply(Mode::reading);
     for (;;) {
         if (settings_pending != 0) keep_reading_settings();
@@ -413,7 +413,7 @@ std::optional<Key> Terminal::wait_key() {
     }
 }
 
-void Terminal::keep_reading_settings() {
+void PosixTerminal::keep_reading_settings() {
     // A shell may set the terminal after it continued the program, or continue it before it
     // gives it the terminal: the program takes it again once it is in front.
     if (!in_foreground(fd_)) return;
@@ -425,7 +425,7 @@ void Terminal::keep_reading_settings() {
     take_terminal_again();
 }
 
-bool Terminal::read_input() {
+bool PosixTerminal::read_input() {
     char chunk[256];
     const ssize_t got = ::read(fd_, chunk, sizeof chunk);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
@@ -440,7 +440,7 @@ bool Terminal::read_input() {
     return true;
 }
 
-void Terminal::notice_typing() {
+void PosixTerminal::notice_typing() {
     apply(Mode::busy);
     if (settings_pending != 0) take_terminal_again();
     if (job_of_its_own_ || gone_) return;
@@ -459,7 +459,7 @@ void Terminal::notice_typing() {
     }
 }
 
-void Terminal::discard_typed_ahead() {
+void PosixTerminal::discard_typed_ahead() {
     keys_.clear();
     decoder_.expire(keys_);
     keys_.clear();
@@ -468,7 +468,7 @@ void Terminal::discard_typed_ahead() {
     if (in_foreground(fd_)) tcflush(fd_, TCIFLUSH);
 }
 
-void Terminal::restore() {
+void PosixTerminal::restore() {
     if (restored_) return;
     restored_ = true;
     emergency_fd = -1;

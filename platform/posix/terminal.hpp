@@ -25,7 +25,7 @@ namespace topic_export::platform {
 // terminal's answers to the program's questions (where the cursor is, whether it is visible) are
 // taken whenever they come and are never keys. After a resize or a stop and continue, the next
 // operation takes the size and the cursor's position afresh.
-class Terminal final : public Screen, public Keyboard {
+class PosixTerminal final : public Screen, public Keyboard {
   public:
     // How long the terminal may take to report the cursor before the program goes on.
     static constexpr std::chrono::milliseconds answer_bound{500};
@@ -42,12 +42,12 @@ class Terminal final : public Screen, public Keyboard {
     static constexpr std::chrono::milliseconds busy_look_interval{10};
 
     // Nothing when the process has no controlling terminal.
-    static std::unique_ptr<Terminal> open();
+    static std::unique_ptr<PosixTerminal> open();
     // A terminal on a descriptor, which it takes over when `owned` (nothing when it is none).
-    static std::unique_ptr<Terminal> open_on(int fd, bool owned = true);
-    ~Terminal() override;
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
+    static std::unique_ptr<PosixTerminal> open_on(int fd, bool owned = true);
+    ~PosixTerminal() override;
+    PosixTerminal(const PosixTerminal&) = delete;
+    PosixTerminal& operator=(const PosixTerminal&) = delete;
 
     void restore();
 
@@ -68,7 +68,7 @@ class Terminal final : public Screen, public Keyboard {
   private:
     enum class Mode : std::uint8_t { reading, busy };
 
-    Terminal(int fd, const termios& saved, bool owned);
+    PosixTerminal(int fd, const termios& saved, bool owned);
     void ask_start_state();
     void apply(Mode mode);
     void take_size();

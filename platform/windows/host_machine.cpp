@@ -32,7 +32,7 @@ class ConsoleDeviceOfWindows final : public ConsoleDevice {
     std::unique_ptr<WindowsConsole> console_;
 };
 
-class HostMachine final : public Machine {
+class WindowsMachine final : public Machine {
   public:
     MachineProfile probe() override { return host_profile(memory_the_process_can_get(), _environ); }
 
@@ -87,7 +87,7 @@ bool slash_question_asks_for_help() {
 }
 
 Machine& host_machine() {
-    static HostMachine machine;
+    static WindowsMachine machine;
     return machine;
 }
 
