@@ -8,6 +8,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "export/records.hpp"
+
+// The entry's layout as the program reads it.
+constexpr int entry_length = topic_export::FileEntry::length;
+constexpr std::size_t name_offset = topic_export::FileEntry::file_name_offset;
+constexpr std::size_t description_offset = topic_export::FileEntry::description_offset;
+
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) return 2;
     const HANDLE data = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -34,19 +41,19 @@ int wmain(int argc, wchar_t** argv) {
     }
     LARGE_INTEGER size{};
     GetFileSizeEx(data, &size);
-    const LONGLONG entries = size.QuadPart / 582;
+    const LONGLONG entries = size.QuadPart / entry_length;
     const SMALL_RECT window = screen.srWindow;
     const SMALL_RECT below_top{window.Left, static_cast<SHORT>(window.Top + 1), window.Right,
                                window.Bottom};
     CHAR_INFO blank{};
     blank.Char.UnicodeChar = L' ';
     blank.Attributes = 0x07;
-    char entry[582];
+    char entry[entry_length];
     CHAR_INFO row[39];
     std::uint64_t position = 0;
     for (LONGLONG record = 0; record < entries; ++record) {
         OVERLAPPED at{};
-        const std::uint64_t offset = static_cast<std::uint64_t>(record) * 582;
+        const std::uint64_t offset = static_cast<std::uint64_t>(record) * entry_length;
         at.Offset = static_cast<DWORD>(offset);
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD read = 0;
@@ -54,7 +61,8 @@ int wmain(int argc, wchar_t** argv) {
         const struct {
             const char* bytes;
             DWORD length;
-        } parts[] = {{entry + 382, 12}, {"    ", 4}, {entry + 268, 64}, {"\r\n", 2}};
+        } parts[] = {
+            {entry + name_offset, 12}, {"    ", 4}, {entry + description_offset, 64}, {"\r\n", 2}};
         for (const auto& part : parts) {
             OVERLAPPED where{};
             where.Offset = static_cast<DWORD>(position);
@@ -65,7 +73,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         char line[39];
         std::memcpy(line, "File          ", 14);
-        std::memcpy(line + 14, entry + 382, 12);
+        std::memcpy(line + 14, entry + name_offset, 12);
         std::memcpy(line + 26, "   exported  ", 13);
         for (int column = 0; column < 39; ++column) {
             row[column].Char.UnicodeChar = static_cast<unsigned char>(line[column]);

@@ -2,21 +2,53 @@
 listing the export makes of them: shared by the end-to-end scripts."""
 
 
-def field(record, offset, width, text):
+import pathlib
+import re
+
+SOURCES = pathlib.Path(__file__).resolve().parent.parent
+
+
+def record_layouts():
+    """Each record's length and its fields' offsets and widths, read from the layouts the
+    program is built with (export/records.hpp): {"FileEntry": {"length": 582, ...}}."""
+    text = (SOURCES / "export" / "records.hpp").read_text()
+    layouts = {}
+    for name, length, body in re.findall(r"struct (\w+) : RecordBuffer<(\d+)> \{(.*?)\n\};",
+                                         text, re.S):
+        layout = {"length": int(length)}
+        for field_name, value in re.findall(r"constexpr std::size_t (\w+) = (\d+);", body):
+            layout[field_name] = int(value)
+        layouts[name] = layout
+    return layouts
+
+
+LAYOUTS = record_layouts()
+
+
+def field(record, layout, name, text):
+    offset, width = layout[name + "_offset"], layout[name + "_width"]
     value = text[:width].ljust(width, b" ")
     return record[:offset] + value + record[offset + width:]
 
 
+def record(kind, **fields):
+    layout = LAYOUTS[kind]
+    bytes_ = bytes(layout["length"])
+    for name, text in fields.items():
+        bytes_ = field(bytes_, layout, name, text)
+    return bytes_
+
+
 def paths_record(data_directory):
-    return field(bytes(360), 280, 40, data_directory)
+    return record("SystemPathsRecord", data_directory=data_directory)
 
 
 def topic_row(name, letter):
-    return field(field(bytes(131), 0, 8, name), 74, 1, letter)
+    return record("TopicRow", file_name=name, topic_letter=letter)
 
 
 def file_entry(name, description):
-    return field(field(bytes(582), 268, 64, description), 382, 12, name)
+    return record("FileEntry", description=description, file_name=name)
 
 
 THREE_ENTRIES = [
@@ -27,16 +59,16 @@ THREE_ENTRIES = [
 
 
 def listing_of(entries):
-    return b"".join(name[:12].ljust(12) + b"    " + text[:64].ljust(64) + b"\r\n"
-                    for name, text in entries)
+    entry = LAYOUTS["FileEntry"]
+    name_width, text_width = entry["file_name_width"], entry["description_width"]
+    return b"".join(name[:name_width].ljust(name_width) + b"    " +
+                    text[:text_width].ljust(text_width) + b"\r\n" for name, text in entries)
 
 
 def step_locations(deliverable):
     """Each step's location number in a deliverable ("topic-export" or "topic-export-386"),
     read from the table the program is built from."""
-    import pathlib
-    import re
     column = {"topic-export": 2, "topic-export-386": 3}[deliverable]
-    table = pathlib.Path(__file__).resolve().parent.parent / "export" / "steps.def"
+    table = SOURCES / "export" / "steps.def"
     rows = re.findall(r"^TOPIC_EXPORT_STEP\((\w+),\s*(\d+),\s*(\d+)\)", table.read_text(), re.M)
     return {row[0]: int(row[column - 1]) for row in rows}
