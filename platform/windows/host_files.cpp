@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "platform/break_request.hpp"
+#include "platform/windows/host_errors.hpp"
 #include "platform/windows/wide_names.hpp"
 
 namespace topic_export::platform {
@@ -14,10 +15,6 @@ constexpr DWORD invalid_handle = ERROR_INVALID_HANDLE;
 constexpr DWORD negative_seek = ERROR_NEGATIVE_SEEK;
 constexpr DWORD invalid_drive = ERROR_INVALID_DRIVE;
 constexpr char unmapped_character = '?';
-
-bool is_full_disk(DWORD error) {
-    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
-}
 
 DWORD rights_of(Access access) {
     switch (access) {
@@ -90,16 +87,6 @@ std::variant<std::wstring, DWORD> host_path_of(std::string_view dos_name) {
 }
 
 }  // namespace
-
-DosError dos_error_of_win32(DWORD error) {
-    if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
-        return DosError{static_cast<std::uint16_t>(error),
-                        static_cast<std::uint8_t>(error - ERROR_WRITE_PROTECT)};
-    }
-    // DOS refuses a create on a full disk as access denied.
-    if (is_full_disk(error)) return DosError{ERROR_ACCESS_DENIED, std::nullopt};
-    return DosError{static_cast<std::uint16_t>(std::min<DWORD>(error, 0xFFFF)), std::nullopt};
-}
 
 WindowsDosFiles::WindowsDosFiles() : handles_(first_file_handle) {}
 

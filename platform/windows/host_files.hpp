@@ -5,13 +5,9 @@
 #include <vector>
 
 #include "platform/dos_files.hpp"
+#include "platform/windows/host_errors.hpp"
 
 namespace topic_export::platform {
-
-// The DOS error that a Win32 error stands for: Win32 error codes are DOS's extended error
-// codes, and the hardware failures among them (19 write-protected to 31 general failure) go
-// through the hardware-failure path with their critical-error code.
-DosError dos_error_of_win32(DWORD error);
 
 // The DOS file services on Win32. Names go from code page 437 to UTF-16; drive letters, the
 // current directory and case-insensitive names are Windows' own. Each handle keeps its own
