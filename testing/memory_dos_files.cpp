@@ -206,7 +206,11 @@ std::optional<std::uint64_t> MemoryDosFiles::seek(platform::Handle handle, std::
         fail(negative_seek);
         return std::nullopt;
     }
-    open->position = *target;
+    if (*target > std::numeric_limits<std::size_t>::max()) {
+        fail(access_denied);  // beyond what memory can hold
+        return std::nullopt;
+    }
+    open->position = static_cast<std::size_t>(*target);
     return open->position;
 }
 

@@ -52,7 +52,7 @@ class MemoryDosFiles final : public platform::DosFiles {
     };
     struct OpenFile {
         std::string key;
-        std::uint64_t position = 0;
+        std::size_t position = 0;  // a file in memory is smaller than the address space
         platform::Access access = platform::Access::read_write;
     };
     std::optional<Place> place_of(std::string_view name);
