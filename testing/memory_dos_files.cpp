@@ -48,10 +48,9 @@ void MemoryDosFiles::add_file(std::string_view dos_name, std::string bytes) {
 }
 
 std::optional<std::string> MemoryDosFiles::file(std::string_view dos_name) const {
-    auto self = const_cast<MemoryDosFiles*>(this);
-    const platform::DosError kept = last_error_;
-    const auto place = self->place_of(dos_name);
-    self->last_error_ = kept;
+    const platform::DosError kept = last_error_;  // looking is no call of the program's
+    const auto place = place_of(dos_name);
+    last_error_ = kept;
     if (!place) return std::nullopt;
     const auto found = files_.find(place->key);
     if (found == files_.end()) return std::nullopt;
@@ -68,12 +67,12 @@ void MemoryDosFiles::change_directory(std::string_view dos_name) {
     for (const auto part : platform::split_components(below)) current_.emplace_back(part);
 }
 
-bool MemoryDosFiles::fail(std::uint16_t code, std::optional<std::uint8_t> critical) {
+bool MemoryDosFiles::fail(std::uint16_t code, std::optional<std::uint8_t> critical) const {
     last_error_ = platform::DosError{code, critical};
     return false;
 }
 
-std::optional<MemoryDosFiles::Place> MemoryDosFiles::place_of(std::string_view name) {
+std::optional<MemoryDosFiles::Place> MemoryDosFiles::place_of(std::string_view name) const {
     const platform::DosName parsed = platform::parse_dos_name(name);
     if (parsed.error != 0) {
         fail(parsed.error);

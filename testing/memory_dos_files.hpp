@@ -55,18 +55,18 @@ class MemoryDosFiles final : public platform::DosFiles {
         std::size_t position = 0;  // a file in memory is smaller than the address space
         platform::Access access = platform::Access::read_write;
     };
-    std::optional<Place> place_of(std::string_view name);
+    std::optional<Place> place_of(std::string_view name) const;
     std::optional<platform::Handle> open_place(const Place& place, platform::Access access,
                                                bool create);
     OpenFile* find(platform::Handle handle);
-    bool fail(std::uint16_t code, std::optional<std::uint8_t> critical = std::nullopt);
+    bool fail(std::uint16_t code, std::optional<std::uint8_t> critical = std::nullopt) const;
 
     std::map<std::string, std::string> files_;
     std::set<std::string> directories_{"C:"};
     std::vector<std::string> current_;
     std::vector<std::optional<OpenFile>> handles_ =
         std::vector<std::optional<OpenFile>>(first_handle);
-    platform::DosError last_error_;
+    mutable platform::DosError last_error_;         // a failed look-up is an error as any call's
     static constexpr std::size_t first_handle = 5;  // 0 to 4 are the standard handles
 };
 
