@@ -15,10 +15,6 @@ bool is_separator(char c) {
     return c == '\\' || c == '/';
 }
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
-}
-
 struct DeviceName {
     std::string_view name;
     DosDevice device;
@@ -40,8 +36,7 @@ constexpr std::array<DeviceName, 12> device_names{{
 }};
 
 DosDevice device_of(std::string_view component) {
-    std::string base(component.substr(0, component.find('.')));
-    for (char& c : base) c = upper(c);
+    const std::string base = fold_name_case(component.substr(0, component.find('.')));
     for (const auto& known : device_names) {
         if (known.name == base) return known.device;
     }
@@ -73,12 +68,20 @@ std::string trim_component(std::string_view component) {
     return extension.empty() ? base : base + "." + extension;
 }
 
+std::string fold_name_case(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    }
+    return folded;
+}
+
 DosName parse_dos_name(std::string_view name) {
     DosName parsed;
     if (name.size() >= 2 && name[1] == ':') {
-        const char letter = upper(name[0]);
+        const char letter = fold_name_case(name.substr(0, 1))[0];
         if (letter < 'A' || letter > 'Z') {
-            parsed.error = invalid_drive_code;
+            parsed.error = dos_codes::invalid_drive;
             return parsed;
         }
         parsed.drive = static_cast<std::uint8_t>(letter - 'A');
@@ -89,27 +92,27 @@ DosName parse_dos_name(std::string_view name) {
         !parsed.drive && name.size() >= 2 && is_separator(name[0]) && is_separator(name[1]);
     const auto parts = split_components(name);
     if (parts.empty() || is_separator(name.back())) {
-        parsed.error = path_not_found_code;
+        parsed.error = dos_codes::path_not_found;
         return parsed;
     }
     for (std::size_t index = 0; index < parts.size(); ++index) {
         std::string component = trim_component(parts[index]);
         if (component.empty()) {
             if (index + 1 == parts.size()) {
-                parsed.error = path_not_found_code;
+                parsed.error = dos_codes::path_not_found;
                 return parsed;
             }
             continue;
         }
         if (component.find_first_of("\"<>|:") != std::string::npos) {
-            parsed.error = invalid_name_code;
+            parsed.error = dos_codes::invalid_name;
             return parsed;
         }
         parsed.components.push_back(std::move(component));
     }
     // A share needs its server, its name and a name on it.
     if (parsed.network && parsed.components.size() < 3) {
-        parsed.error = path_not_found_code;
+        parsed.error = dos_codes::path_not_found;
         return parsed;
     }
     parsed.device = device_of(parsed.components.back());

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_files.hpp"
+
 namespace topic_export::platform {
 
 // The components of a DOS path: `\` and `/` both separate, separators in a row count as one.
@@ -14,12 +16,10 @@ std::vector<std::string_view> split_components(std::string_view path);
 // A component as the 8.3 form reads it: blanks at the end of base name and extension dropped.
 std::string trim_component(std::string_view component);
 
-enum class DosDevice : std::uint8_t { none, null_device, console, printer, serial };
+// A name as DOS compares names: the letters a-z in upper case, every other byte as it is.
+std::string fold_name_case(std::string_view name);
 
-// The DOS extended error codes a name can give before any host sees it.
-inline constexpr std::uint16_t path_not_found_code = 3;
-inline constexpr std::uint16_t invalid_drive_code = 15;
-inline constexpr std::uint16_t invalid_name_code = 123;
+enum class DosDevice : std::uint8_t { none, null_device, console, printer, serial };
 
 // A DOS name taken apart by the rules that every host follows, so that one name has one
 // meaning everywhere:
@@ -39,7 +39,7 @@ struct DosName {
     bool from_root = false;
     std::vector<std::string> components;  // trimmed; "." and ".." as given
     DosDevice device = DosDevice::none;   // the last component names a device
-    std::uint16_t error = 0;              // the DOS extended error when the name is refused
+    std::uint16_t error = 0;  // the DOS extended error when the name is refused (dos_codes)
 };
 DosName parse_dos_name(std::string_view name);
 

@@ -15,6 +15,22 @@ enum class Origin : std::uint8_t { start = 0, current = 1, end = 2 };
 // DOS's sharing modes: compatibility mode, or no other open of the file while this one lasts.
 enum class Sharing : std::uint8_t { compatibility, deny_all };
 
+// DOS's extended error codes that the hosts give themselves (the others come from the host's
+// own errors, by its table).
+namespace dos_codes {
+inline constexpr std::uint16_t file_not_found = 2;
+inline constexpr std::uint16_t path_not_found = 3;
+inline constexpr std::uint16_t too_many_open_files = 4;
+inline constexpr std::uint16_t access_denied = 5;
+inline constexpr std::uint16_t invalid_handle = 6;
+inline constexpr std::uint16_t invalid_drive = 15;
+inline constexpr std::uint16_t drive_not_ready = 21;
+inline constexpr std::uint16_t general_failure = 31;
+inline constexpr std::uint16_t sharing_violation = 32;
+inline constexpr std::uint16_t invalid_name = 123;
+inline constexpr std::uint16_t negative_seek = 131;
+}  // namespace dos_codes
+
 // What the last failed call left behind: its extended error code, or, when it went through the
 // hardware-failure path, the critical-error code that path noted (and answered with ignore).
 // `interrupted`: the call was cut short by a break request, and the program ends as the break

@@ -8,23 +8,16 @@
 namespace topic_export::testing {
 namespace {
 
-constexpr std::uint16_t file_not_found = 2;
-constexpr std::uint16_t access_denied = 5;
-constexpr std::uint16_t invalid_handle = 6;
-constexpr std::uint16_t drive_not_ready = 21;
+using platform::dos_codes::access_denied;
+using platform::dos_codes::drive_not_ready;
+using platform::dos_codes::file_not_found;
+using platform::dos_codes::invalid_handle;
+using platform::dos_codes::negative_seek;
 constexpr std::uint8_t drive_not_ready_critical = 2;
-constexpr std::uint16_t negative_seek = 131;
-
-std::string upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    }
-    return text;
-}
 
 std::string key_of(const std::vector<std::string>& components) {
     std::string key = "C:";
-    for (const auto& component : components) key += "\\" + upper(component);
+    for (const auto& component : components) key += "\\" + platform::fold_name_case(component);
     return key;
 }
 
@@ -79,7 +72,7 @@ std::optional<MemoryDosFiles::Place> MemoryDosFiles::place_of(std::string_view n
         return std::nullopt;
     }
     if (parsed.drive && *parsed.drive != 2) {
-        fail(platform::invalid_drive_code);
+        fail(platform::dos_codes::invalid_drive);
         return std::nullopt;
     }
     if (parsed.device == platform::DosDevice::null_device) return Place{};
@@ -109,7 +102,7 @@ std::optional<platform::Handle> MemoryDosFiles::open_place(const Place& place,
                                                            platform::Access access, bool create) {
     if (!place.key.empty()) {
         if (!directories_.contains(place.directory)) {
-            fail(platform::path_not_found_code);
+            fail(platform::dos_codes::path_not_found);
             return std::nullopt;
         }
         if (directories_.contains(place.key)) {
@@ -127,7 +120,7 @@ std::optional<platform::Handle> MemoryDosFiles::open_place(const Place& place,
     const auto free = std::find(handles_.begin() + first_handle, handles_.end(), std::nullopt);
     const auto index = static_cast<std::size_t>(free - handles_.begin());
     if (index > std::numeric_limits<platform::Handle>::max()) {
-        fail(4);  // too many open files
+        fail(platform::dos_codes::too_many_open_files);
         return std::nullopt;
     }
     if (free == handles_.end()) handles_.emplace_back();
@@ -227,13 +220,13 @@ std::optional<bool> MemoryDosFiles::is_character_device(platform::Handle handle)
 
 std::optional<std::string> MemoryDosFiles::current_directory(std::uint8_t drive) {
     if (drive != 3) {
-        fail(platform::invalid_drive_code);
+        fail(platform::dos_codes::invalid_drive);
         return std::nullopt;
     }
     std::string directory;
     for (const auto& component : current_) {
         if (!directory.empty()) directory += '\\';
-        directory += upper(component);
+        directory += platform::fold_name_case(component);
     }
     return directory;
 }

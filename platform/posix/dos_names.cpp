@@ -15,19 +15,11 @@
 namespace topic_export::platform {
 namespace {
 
-constexpr std::uint16_t path_not_found = path_not_found_code;
+constexpr std::uint16_t path_not_found = dos_codes::path_not_found;
 
 // A component of the host path that has no code page 437 form shows as this byte; it is a
 // wildcard for DOS, so a name built on such a directory is refused rather than misdirected.
 constexpr char unmapped_character = '?';
-
-std::string fold_case(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    }
-    return folded;
-}
 
 std::string normal_root(std::string root) {
     if (root.empty()) return "/";
@@ -133,7 +125,7 @@ NameResolver::Entry NameResolver::find_entry(const std::string& directory,
                                              const std::string& wanted) {
     const std::string prefix = directory.back() == '/' ? directory : directory + "/";
     int host_error = 0;
-    const std::string upper = fold_case(wanted);
+    const std::string upper = fold_name_case(wanted);
     for (const std::string* form : {&wanted, &upper}) {
         if (form == &upper && upper == wanted) break;  // asked already
         if (present(prefix + *form, host_error)) return Entry{*form};
@@ -160,7 +152,7 @@ NameResolver::Entry NameResolver::find_entry(const std::string& directory,
         while (const dirent* entry = readdir(listing.get())) {
             const std::string_view entry_name(entry->d_name);
             if (entry_name == "." || entry_name == "..") continue;
-            auto [at, added] = entries.try_emplace(fold_case(entry_name), entry_name);
+            auto [at, added] = entries.try_emplace(fold_name_case(entry_name), entry_name);
             if (!added && entry_name < at->second) at->second = std::string(entry_name);
         }
         kept = listings_.emplace(directory, std::move(entries)).first;
@@ -177,14 +169,14 @@ void NameResolver::note_created(const std::string& host_path) {
     const auto kept = listings_.find(directory);
     if (kept == listings_.end()) return;
     const std::string name = host_path.substr(slash + 1);
-    auto [at, added] = kept->second.try_emplace(fold_case(name), name);
+    auto [at, added] = kept->second.try_emplace(fold_name_case(name), name);
     if (!added && name < at->second) at->second = name;
 }
 
 HostName NameResolver::resolve(std::string_view name, const DosLocation* current) {
     HostName result;
     const DosName parsed = parse_dos_name(name);
-    if (parsed.error == invalid_drive_code) {
+    if (parsed.error == dos_codes::invalid_drive) {
         result.error = parsed.error;
         return result;
     }
@@ -221,8 +213,8 @@ HostName NameResolver::resolve(std::string_view name, const DosLocation* current
         if (!last && here != nullptr && host_path.size() < here->host_path.size() &&
             std::equal(host_path.begin(), host_path.end(), here->host_path.begin())) {
             const std::string& on_the_way = here->host_path[host_path.size()];
-            if (fold_case(trim_component(utf8_to_cp437(on_the_way, unmapped_character))) ==
-                fold_case(component)) {
+            if (fold_name_case(trim_component(utf8_to_cp437(on_the_way, unmapped_character))) ==
+                fold_name_case(component)) {
                 host_path.push_back(on_the_way);
                 continue;
             }

@@ -34,7 +34,7 @@ constexpr std::array<ExtendedError, 19> extended_errors{{
     {EEXIST, 80},       // file exists
 }};
 
-constexpr std::uint16_t general_failure = 31;
+using dos_codes::general_failure;
 
 // The critical-error codes of the hardware-failure path.
 constexpr std::uint8_t write_protected = 0;

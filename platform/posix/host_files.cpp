@@ -17,10 +17,10 @@ namespace topic_export::platform {
 namespace {
 
 constexpr Handle first_handle = 5;
-constexpr std::uint16_t invalid_drive = 15;
-constexpr std::uint16_t path_not_found = 3;
-constexpr std::uint16_t access_denied = 5;
-constexpr std::uint16_t sharing_violation = 32;
+using dos_codes::access_denied;
+using dos_codes::invalid_drive;
+using dos_codes::path_not_found;
+using dos_codes::sharing_violation;
 
 bool full_disk(int host_error) {
     return host_error == ENOSPC || host_error == EDQUOT || host_error == EFBIG;

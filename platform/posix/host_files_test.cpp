@@ -24,6 +24,7 @@
 #include "testing/reports.hpp"
 #include "testing/session.hpp"
 #include "testing/temporary_directory.hpp"
+#include "tools/installation_writer.hpp"
 
 namespace topic_export {
 namespace {
@@ -32,11 +33,6 @@ namespace fs = std::filesystem;
 using testing::read_file;
 
 using testing::nobody;
-
-void make_file(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 using testing::failure_of;
 
@@ -108,8 +104,8 @@ TEST_F(HostFiles, AFullDiskKeepsEveryByteStoredBefore) {
 }
 
 TEST_F(HostFiles, ReadOnlyFilesForAnUnprivilegedUser) {
-    make_file(temp / "paths.cfg", std::string(360, 'p'));
-    make_file(temp / "locked.bbs", "old");
+    tools::write_file(temp / "paths.cfg", std::string(360, 'p'));
+    tools::write_file(temp / "locked.bbs", "old");
     chmod((temp / "paths.cfg").c_str(), 0444);
     chmod((temp / "locked.bbs").c_str(), 0444);
     const int record_result = in_child(
@@ -132,7 +128,7 @@ TEST_F(HostFiles, ReadOnlyFilesForAnUnprivilegedUser) {
 }
 
 TEST_F(HostFiles, AWriteOnlyRecordFileOpensWriteOnlyAndRefusesItsRead) {
-    make_file(temp / "WONLY.DAT", std::string(582, 'w'));
+    tools::write_file(temp / "WONLY.DAT", std::string(582, 'w'));
     chmod((temp / "WONLY.DAT").c_str(), 0200);  // its owner may write it, and nobody else
     if (geteuid() == 0) {
         ASSERT_EQ(chown((temp / "WONLY.DAT").c_str(), nobody, nobody), 0);

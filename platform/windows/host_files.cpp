@@ -35,13 +35,12 @@ OVERLAPPED at_offset(std::uint64_t position) {
     return where;
 }
 
-// The current directory of a drive (1 for A) as Windows keeps it: "C:\MORQ\BBS".
-std::optional<std::wstring> directory_of_drive(std::uint8_t drive) {
-    const wchar_t relative[] = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\0'};
-    wchar_t full[MAX_PATH * 4];
-    const DWORD length = GetFullPathNameW(relative, MAX_PATH * 4, full, nullptr);
+// The process's working directory as Windows keeps it: "C:\MORQ\BBS" or "\\SERVER\BBS".
+std::optional<std::wstring> working_directory() {
+    wchar_t directory[MAX_PATH * 4];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, directory);
     if (length == 0 || length >= MAX_PATH * 4) return std::nullopt;
-    return std::wstring(full, length);
+    return std::wstring(directory, length);
 }
 
 // A full path: a name that is relative, or on a drive's current directory, made whole.
@@ -51,6 +50,11 @@ std::optional<std::wstring> full_path_of(const std::wstring& path) {
         GetFullPathNameW(path.empty() ? L"." : path.c_str(), MAX_PATH * 4, full, nullptr);
     if (length == 0 || length >= MAX_PATH * 4) return std::nullopt;
     return std::wstring(full, length);
+}
+
+// The current directory of a drive (1 for A) as Windows keeps it: "C:\MORQ\BBS".
+std::optional<std::wstring> directory_of_drive(std::uint8_t drive) {
+    return full_path_of({static_cast<wchar_t>(L'A' + drive - 1), L':'});
 }
 
 bool is_directory(const std::wstring& path) {
@@ -248,22 +252,17 @@ std::optional<bool> WindowsDosFiles::is_character_device(Handle handle) {
 }
 
 std::optional<std::string> WindowsDosFiles::current_share() {
-    wchar_t directory[MAX_PATH * 4];
-    const DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, directory);
-    if (length < 2 || length >= MAX_PATH * 4 || directory[0] != L'\\' || directory[1] != L'\\') {
-        return std::nullopt;
-    }
-    std::wstring share(directory, length);
-    if (share.starts_with(L"\\\\?\\UNC\\")) share = L"\\" + share.substr(7);
-    while (share.size() > 2 && share.back() == L'\\') share.pop_back();
-    return cp437_of_wide(share, unmapped_character);
+    auto share = working_directory();
+    if (!share || !share->starts_with(L"\\\\")) return std::nullopt;
+    if (share->starts_with(L"\\\\?\\UNC\\")) share = L"\\" + share->substr(7);
+    while (share->size() > 2 && share->back() == L'\\') share->pop_back();
+    return cp437_of_wide(*share, unmapped_character);
 }
 
 std::uint8_t WindowsDosFiles::current_drive() {
-    wchar_t directory[MAX_PATH * 4];
-    const DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, directory);
-    if (length >= 2 && directory[1] == L':') {
-        const wchar_t letter = static_cast<wchar_t>(directory[0] & 0xFFDF);  // upper case
+    const auto directory = working_directory();
+    if (directory && directory->size() >= 2 && (*directory)[1] == L':') {
+        const wchar_t letter = static_cast<wchar_t>((*directory)[0] & 0xFFDF);  // upper case
         if (letter >= L'A' && letter <= L'Z') return static_cast<std::uint8_t>(letter - L'A');
     }
     return 2;  // a network share has no drive letter: current_share names it

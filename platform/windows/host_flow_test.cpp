@@ -9,6 +9,7 @@
 #include "platform/windows/host_files.hpp"
 #include "testing/dos_name_cases.hpp"
 #include "testing/forwarding_files.hpp"
+#include "testing/injected_machine.hpp"
 #include "testing/memory_console.hpp"
 #include "testing/reports.hpp"
 #include "testing/typed_keys.hpp"
@@ -43,43 +44,13 @@ class FillingDisk final : public testing::ForwardingFiles {
     int listing_writes_ = 0;
 };
 
-// This host's files (or others in front of them), a memory screen and typed replies.
-class WindowsMachine : public platform::Machine {
-  public:
-    WindowsMachine(testing::MemoryScreen& screen, std::string_view replies)
-        : screen_(screen), keys_(testing::typed(replies)) {}
-    platform::MachineProfile probe() override { return platform::host_profile(640'000, nullptr); }
-    void install_handlers() override {}
-    void remove_handlers() override {}
-    void write_standard_output(std::string_view) override {}
-    void write_standard_error(std::string_view) override {}
-    std::unique_ptr<platform::ConsoleDevice> open_console() override {
-        return std::make_unique<testing::MemoryConsole>(screen_, keys_);
-    }
-    platform::DosFiles& files() override { return host_; }
-
-  protected:
-    platform::WindowsDosFiles host_;
-
-  private:
-    testing::MemoryScreen& screen_;
-    std::vector<platform::Key> keys_;
-};
-
-class MachineWithFillingDisk final : public WindowsMachine {
-  public:
-    MachineWithFillingDisk(testing::MemoryScreen& screen, std::string_view replies)
-        : WindowsMachine(screen, replies), disk_(host_) {}
-    platform::DosFiles& files() override { return disk_; }
-
-  private:
-    FillingDisk disk_;
-};
-
 TEST(MainFlowOnWindows, OneDosNameHasOneOutcome) {
     testing::expect_one_outcome_per_dos_name(
         [](testing::MemoryScreen& screen, std::string_view replies) {
-            return std::make_unique<WindowsMachine>(screen, replies);
+            auto machine = std::make_unique<testing::InjectedMachine>(
+                testing::accepted_machine(), &screen, testing::typed(replies));
+            machine->own_files(std::make_unique<platform::WindowsDosFiles>());
+            return machine;
         });
 }
 
@@ -101,7 +72,11 @@ TEST(MainFlowOnWindows, AFullDiskWhileADescriptionIsWrittenIsReportedThere) {
             testing::report_at(61, Step::write_entry_description, *deliverable);
         fs::remove(root / "START" / "FILES.BBS");
         testing::MemoryScreen screen(80, 25, {1, 1});
-        MachineWithFillingDisk machine(screen, "..\\MORQ\rF\r");
+        testing::InjectedMachine machine(testing::accepted_machine(), &screen,
+                                         testing::typed("..\\MORQ\rF\r"));
+        platform::WindowsDosFiles host;
+        FillingDisk disk(host);
+        machine.use_files(disk);
         EXPECT_EQ(Program(*deliverable, machine).run(run_program), 0);
         EXPECT_EQ(screen.row_text(6), "") << deliverable->name;
         EXPECT_EQ(screen.row_text(7), report) << deliverable->name;

@@ -107,10 +107,7 @@ std::wstring windows_directory_of(const DosName& name) {
 }
 
 bool reserved_on_windows(std::string_view component) {
-    std::string base(component.substr(0, component.find('.')));
-    for (char& c : base) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    }
+    const std::string base = fold_name_case(component.substr(0, component.find('.')));
     if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
         base == "CONOUT$") {
         return true;
