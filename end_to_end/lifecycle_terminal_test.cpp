@@ -18,7 +18,7 @@ TEST(Ending, AMissingInstallationDirectoryIsReportedAt363) {
         TerminalEmulator terminal(options_for(binary, installation));
         ASSERT_EQ(answer_both(terminal, "C:\\NOWHERE", "F"), 0) << binary;
         EXPECT_EQ(terminal.row_text(4), "") << binary;
-        EXPECT_EQ(terminal.row_text(5), report_at(76, Step::open_paths_file)) << binary;
+        EXPECT_EQ(terminal.row_text(5), "Error 76 at pgm-ctr: 363") << binary;
         EXPECT_EQ(terminal.cursor_row(), 5);
         EXPECT_EQ(terminal.cursor_column(), 25);
         EXPECT_TRUE(terminal.cursor_visible());

@@ -5,6 +5,7 @@
 
 #include "export/main_flow.hpp"
 #include "testing/forwarding_files.hpp"
+#include "testing/golden.hpp"
 #include "testing/injected_machine.hpp"
 #include "testing/reports.hpp"
 
@@ -61,6 +62,44 @@ TEST(StartUp, RefusesUnsuitableMachinesInTheOrderOfTheChecks) {
             EXPECT_EQ(injected.standard_output, test.message) << test.deliverable.name;
             EXPECT_EQ(injected.consoles_opened, 0) << "the terminal was touched";
         }
+    }
+}
+
+TEST(Locations, EveryStepHasTheLocationOfTheGoldenTableInBothDeliverables) {
+    const auto& golden = testing::expected_locations();
+    ASSERT_EQ(golden.size(), 36u);
+    ASSERT_EQ(step_count, golden.size());
+    for (std::size_t index = 0; index < step_count; ++index) {
+        const Step step = static_cast<Step>(index);
+        EXPECT_EQ(testing::step_name(step), golden[index].step) << "step " << index;
+        EXPECT_EQ(topic_export_deliverable.location(index), golden[index].location)
+            << "topic-export " << golden[index].step;
+        EXPECT_EQ(topic_export_386_deliverable.location(index), golden[index].location_386)
+            << "topic-export-386 " << golden[index].step;
+    }
+}
+
+TEST(Locations, TheGoldenTableHoldsTheNumbersOfTheFailureReports) {
+    // A few rows spelled out here too: the golden table itself cannot drift.
+    struct Case {
+        Step step;
+        std::uint16_t location;
+        std::uint16_t location_386;
+    };
+    for (const auto& [step, location, location_386] : std::vector<Case>{
+             {Step::take_start_directory, 243, 243},
+             {Step::open_paths_file, 363, 363},
+             {Step::read_paths_record, 394, 394},
+             {Step::topic_table_range, 479, 479},
+             {Step::close_all_at_end, 584, 583},
+             {Step::open_data_file, 667, 666},
+             {Step::data_file_range, 727, 726},
+             {Step::write_entry_description, 899, 898},
+             {Step::close_data_file, 975, 973},
+             {Step::close_listing_file, 982, 980},
+         }) {
+        EXPECT_EQ(testing::expected_location(step, topic_export_deliverable), location);
+        EXPECT_EQ(testing::expected_location(step, topic_export_386_deliverable), location_386);
     }
 }
 

@@ -66,9 +66,10 @@ def listing_of(entries):
 
 
 def step_locations(deliverable):
-    """Each step's location number in a deliverable ("topic-export" or "topic-export-386"),
-    read from the table the program is built from."""
-    column = {"topic-export": 2, "topic-export-386": 3}[deliverable]
-    table = SOURCES / "export" / "steps.def"
-    rows = re.findall(r"^TOPIC_EXPORT_STEP\((\w+),\s*(\d+),\s*(\d+)\)", table.read_text(), re.M)
-    return {row[0]: int(row[column - 1]) for row in rows}
+    """Each step's location number in a deliverable ("topic-export" or "topic-export-386"), as
+    the tests' golden table (testing/golden/locations.txt) writes it, never the program's own."""
+    column = {"topic-export": 1, "topic-export-386": 2}[deliverable]
+    table = SOURCES / "testing" / "golden" / "locations.txt"
+    rows = [line.split() for line in table.read_text().splitlines()
+            if line.strip() and not line.startswith("#")]
+    return {row[0]: int(row[column]) for row in rows}

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "export/deliverables.hpp"
+#include "testing/golden.hpp"
 
 namespace topic_export::testing {
 
@@ -12,7 +13,8 @@ struct BuiltDeliverable {
     const char* binary;
     const Deliverable& deliverable;
     std::string_view name() const { return deliverable.name; }
-    std::uint16_t location(Step step) const { return location_of(deliverable, step); }
+    // The location its report must name a step by (the golden table).
+    std::uint16_t location(Step step) const { return expected_location(step, deliverable); }
 };
 
 inline const std::array<BuiltDeliverable, 2> built_deliverables{{

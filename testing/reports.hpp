@@ -6,13 +6,15 @@
 
 #include "export/deliverables.hpp"
 #include "services/lifecycle/program.hpp"
+#include "testing/golden.hpp"
 
 namespace topic_export::testing {
 
-// The report a deliverable shows for failure `number` at `step`: "Error 76 at pgm-ctr: 363".
+// The report a deliverable must show for failure `number` at `step`, its location from the
+// golden table: "Error 76 at pgm-ctr: 363".
 inline std::string report_at(std::uint8_t number, Step step,
                              const Deliverable& deliverable = topic_export_deliverable) {
-    return failure_report(RunError{number, location_of(deliverable, step)});
+    return failure_report(RunError{number, expected_location(step, deliverable)});
 }
 
 // The failure number a step ends with, 0 when it ends well.

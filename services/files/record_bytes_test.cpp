@@ -5,6 +5,11 @@
 
 #include "services/files/files.hpp"
 
+#include "export/records.hpp"
+#include "testing/golden.hpp"
+#include "testing/memory_dos_files.hpp"
+#include "tools/installation_writer.hpp"
+
 namespace topic_export {
 namespace {
 
@@ -34,6 +39,51 @@ TEST(RecordBytes, ALengthBeyondTwoGibibytesIsCountedAsSuchAndRefused) {
         number = failure.number;
     }
     EXPECT_EQ(number, 6);
+}
+
+// A golden record read from a file of the drive in memory through the program's reader: each
+// field is the bytes at the offset the layout of the installation's files gives it.
+template <typename Record>
+Record read_golden(const testing::GoldenRecord& golden) {
+    testing::MemoryDosFiles dos;
+    dos.add_file("C:\\GOLDEN.DAT", golden.bytes + golden.bytes);
+    FileTable files(dos);
+    files.open_record_file(TextValue("C:\\GOLDEN.DAT"), 1, Record::length);
+    EXPECT_EQ(files.record_count(1, Record::length), 2) << golden.layout;
+    Record record;
+    files.read_record(1, 2, record.area());
+    return record;
+}
+
+std::string text_of(FixedText field) {
+    return std::string(field_text(field).bytes());
+}
+
+TEST(GoldenRecords, TheReaderFindsEachFieldWhereTheLayoutPutsIt) {
+    const auto& paths = testing::golden_record("SystemPathsRecord");
+    EXPECT_EQ(paths.bytes.size(), 360u);
+    EXPECT_EQ(text_of(read_golden<SystemPathsRecord>(paths).data_directory()),
+              paths.field("data_directory"));
+
+    const auto& row = testing::golden_record("TopicRow");
+    EXPECT_EQ(row.bytes.size(), 131u);
+    TopicRow topic = read_golden<TopicRow>(row);
+    EXPECT_EQ(text_of(topic.file_name()), row.field("file_name"));
+    EXPECT_EQ(text_of(topic.topic_letter()), row.field("topic_letter"));
+
+    const auto& entry = testing::golden_record("FileEntry");
+    EXPECT_EQ(entry.bytes.size(), 582u);
+    FileEntry file = read_golden<FileEntry>(entry);
+    EXPECT_EQ(text_of(file.description()), entry.field("description"));
+    EXPECT_EQ(text_of(file.file_name()), entry.field("file_name"));
+}
+
+TEST(GoldenRecords, TheFixturesWriteTheGoldenBytes) {
+    EXPECT_EQ(tools::paths_record("C:\\MORQ\\DATA"),
+              testing::golden_record("SystemPathsRecord").bytes);
+    EXPECT_EQ(tools::topic_row("FILES", 'F'), testing::golden_record("TopicRow").bytes);
+    EXPECT_EQ(tools::file_entry("README.TXT", "Read this first"),
+              testing::golden_record("FileEntry").bytes);
 }
 
 }  // namespace
