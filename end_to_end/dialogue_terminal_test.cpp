@@ -94,7 +94,7 @@ TEST(Dialogue, EarlierContentStaysAndTheDialogueStartsAtTheCursor) {
 
 TEST(Dialogue, ATerminalThatNeverAnswersStartsOnTheBottomRow) {
     TerminalEmulator::Options options = plain_options();
-    options.answer_queries = false;
+    options.answering = TerminalEmulator::Answering::none;
     TerminalEmulator terminal(options);
     ASSERT_TRUE(terminal.wait_for_text(25, first_question));
     terminal.type(quit_key);

@@ -25,7 +25,7 @@ TEST(RealTerminals, AnswersThatComeAfterTheBoundAreNeverKeys) {
     TestInstallation installation;
     installation.write_three_entry_topic();
     TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
-    options.answer_queries = false;
+    options.answering = TerminalEmulator::Answering::none;
     TerminalEmulator terminal(options);
     terminal.pump_for(800ms);  // a slow link: both answers come late
     terminal.type("\x1b[?25;1$y\x1b[1;1R");
@@ -136,7 +136,8 @@ TEST(RealTerminals, OnlyTypedAndPastedBytesMakeTheReply) {
         TestInstallation installation;
         installation.write_three_entry_topic();
         TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
-        options.answer_queries = false;  // the answers come as the case sends them
+        options.answering =
+            TerminalEmulator::Answering::none;  // the answers come as the case sends them
         TerminalEmulator terminal(options);
         ASSERT_TRUE(terminal.wait_for_screen_text(first_question)) << test.what;
         for (const auto& piece : test.pieces) {
@@ -181,7 +182,10 @@ TEST(RealTerminals, ARequestToEndEndsAtOnceWhateverTheProgramWaitsFor) {
         installation.write_topics({{"LONG", 'F'}});
         installation.write_data("LONG", std::vector<TestEntry>(20'000, {"NAME.ZIP", "many"}));
         TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
-        options.answer_queries = !at_start;  // the start-up waits for an answer that never comes
+        options.answering =
+            at_start ? TerminalEmulator::Answering::none
+                     : TerminalEmulator::Answering::every_question;  // the start-up waits for an
+                                                                     // answer that never comes
         TerminalEmulator terminal(options);
         if (at_start) {
             terminal.pump_for(100ms);

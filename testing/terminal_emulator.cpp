@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -119,7 +120,10 @@ bool same_settings(const termios& first, const termios& second) {
 }
 
 TerminalEmulator::TerminalEmulator(Options options)
-    : width_(options.width), height_(options.height), answer_queries_(options.answer_queries) {
+    : width_(options.width),
+      height_(options.height),
+      answering_(options.answering),
+      answer_delay_(options.answer_delay) {
     if (options.user) options.program = reachable_by_anyone(options.program);
     vterm_ = vterm_new(height_, width_);
     vterm_set_utf8(vterm_, options.utf8 ? 1 : 0);
@@ -176,8 +180,32 @@ TerminalEmulator::~TerminalEmulator() {
 }
 
 void TerminalEmulator::on_output(const char* bytes, std::size_t length, void* self) {
-    auto* emulator = static_cast<TerminalEmulator*>(self);
-    if (emulator->answer_queries_) emulator->type(std::string_view(bytes, length));
+    static_cast<TerminalEmulator*>(self)->take_answer_bytes(std::string_view(bytes, length));
+}
+
+void TerminalEmulator::take_answer_bytes(std::string_view bytes) {
+    if (answering_ == Answering::none) return;
+    // Each answer is a control sequence: ESC [, parameters, a final byte.
+    for (const char byte : bytes) {
+        answer_begun_.push_back(byte);
+        const auto final_byte = static_cast<unsigned char>(byte);
+        if (answer_begun_.size() < 3 || final_byte < 0x40 || final_byte > 0x7E) continue;
+        const bool mode_answer = answer_begun_.ends_with("$y");
+        if (!mode_answer || answering_ == Answering::every_question) {
+            answers_due_.emplace_back(std::chrono::steady_clock::now() + answer_delay_,
+                                      answer_begun_);
+        }
+        answer_begun_.clear();
+    }
+    type_due_answers();
+}
+
+void TerminalEmulator::type_due_answers() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!answers_due_.empty() && answers_due_.front().first <= now) {
+        type(answers_due_.front().second);
+        answers_due_.pop_front();
+    }
 }
 
 int TerminalEmulator::on_property(int property, void* value, void* self) {
@@ -218,6 +246,12 @@ void TerminalEmulator::resize(int width, int height) {
 }
 
 bool TerminalEmulator::read_some(std::chrono::milliseconds wait) {
+    type_due_answers();
+    if (!answers_due_.empty()) {
+        wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  answers_due_.front().first - std::chrono::steady_clock::now()));
+        wait = std::max(wait, 0ms);
+    }
     pollfd waiting{master_, POLLIN, 0};
     if (poll(&waiting, 1, static_cast<int>(wait.count())) <= 0) return false;
     char chunk[4096];

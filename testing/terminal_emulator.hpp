@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ using namespace std::chrono_literals;
 // report) go back to the program as a terminal's would.
 class TerminalEmulator {
   public:
+    enum class Answering { every_question, position_only, none };
+
     struct Options {
         std::string program;
         std::vector<std::string> arguments;
@@ -42,7 +45,11 @@ class TerminalEmulator {
         // Run as this unprivileged user, from a copy of the program that every user can reach
         // (the checkout may lie in a directory that only its owner may enter).
         std::optional<uid_t> user;
-        bool answer_queries = true;  // a terminal that never answers when false
+        // Which of the program's questions the terminal answers, and how late: terminals
+        // differ (tmux, GNU screen and the Linux console answer where the cursor is and never
+        // whether it is visible; a dumb terminal answers nothing; a slow link answers late).
+        Answering answering = Answering::every_question;
+        std::chrono::milliseconds answer_delay{0};
         // An 8-bit terminal when false: bytes 0x80-0x9F are C1 controls, the others Latin-1.
         bool utf8 = true;
     };
@@ -95,13 +102,14 @@ class TerminalEmulator {
     const rusage& usage() const { return usage_; }
     std::string output() const { return output_; }  // every byte the program wrote
 
-    void set_answering(bool answer) { answer_queries_ = answer; }
-
   private:
     static void on_output(const char* bytes, std::size_t length, void* self);
     static int on_property(int property, void* value, void* self);
     void feed(std::string_view bytes);
     bool read_some(std::chrono::milliseconds wait);
+    // The emulator's answers, held back as the terminal kind wants, typed once they are due.
+    void take_answer_bytes(std::string_view bytes);
+    void type_due_answers();
     std::optional<int> exit_code() const;
 
     int master_ = -1;
@@ -113,7 +121,10 @@ class TerminalEmulator {
     int width_;
     int height_;
     bool cursor_visible_ = true;
-    bool answer_queries_ = true;
+    Answering answering_;
+    std::chrono::milliseconds answer_delay_;
+    std::string answer_begun_;  // an answer the emulator has not finished writing
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> answers_due_;
     termios settings_before_{};
     std::string output_;
 };

@@ -201,6 +201,20 @@ void PosixTerminal::wait_for_cursor_answer(std::chrono::milliseconds bound) {
     }
 }
 
+void PosixTerminal::take_answers_still_due() {
+    // An answer that came after the end would land in the shell's input, as typed text.
+    const auto deadline = asked_at_ + end_answer_bound;
+    while (cursor_answers_due_ > 0 || mode_answers_due_ > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        pollfd waiting{fd_, POLLIN, 0};
+        const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || !read_input()) return;
+    }
+}
+
 void PosixTerminal::take_input(std::string_view bytes) {
     feed(bytes);
     // The answers to the program's questions; any other report is dropped.
@@ -209,6 +223,9 @@ void PosixTerminal::take_input(std::string_view bytes) {
             const auto numbers = numbers_of(report->parameters);
             if (!numbers || numbers->size() != 2) continue;
             --cursor_answers_due_;
+            // A terminal answers in the order it was asked, and the mode was asked before the
+            // position: a terminal that answers the position without the mode never will.
+            mode_answers_due_ = 0;
             answered_cursor_ = CellPosition{std::clamp((*numbers)[1], 1, width_),
                                             std::clamp((*numbers)[0], 1, height_)};
         } else if (report->final_byte == 'y' && report->parameters.starts_with('?') &&
@@ -230,7 +247,14 @@ void PosixTerminal::feed(std::string_view bytes) {
         const std::size_t before = keys_.size();
         switch (decoder_.push(static_cast<std::uint8_t>(c), keys_)) {
             case KeyDecoder::Control::break_key:
-                request_break();
+                // Pressed while the program still waits for the terminal's answers, the key
+                // must not be lost to the start's clearing of the break request: the operator
+                // cannot tell that the program is not ready yet.
+                if (starting_) {
+                    request_end();
+                } else {
+                    request_break();
+                }
                 break;
             case KeyDecoder::Control::suspend_key:
                 suspend_due_ = true;  // taken where no output is half written
@@ -475,6 +499,7 @@ void PosixTerminal::restore() {
     // Stopped or continued in the background, the terminal is the shell's now: nothing is
     // written or set.
     if (!gone_ && in_foreground(fd_)) {
+        take_answers_still_due();
         // The cursor stays where the last output left it.
         place(wanted_cursor_);
         std::string restoring(visible_at_start_ ? show_cursor_sequence : hide_cursor_sequence);

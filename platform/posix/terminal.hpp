@@ -29,6 +29,9 @@ class PosixTerminal final : public Screen, public Keyboard {
   public:
     // How long the terminal may take to report the cursor before the program goes on.
     static constexpr std::chrono::milliseconds answer_bound{500};
+    // How long after its question an answer still due is waited for at the end, so that it
+    // does not reach the shell; a terminal that never answers holds the end up to then.
+    static constexpr std::chrono::milliseconds end_answer_bound{1000};
     // How long an ESC waits for the rest of a sequence before it counts as the Esc key: short,
     // since Esc is how an operator erases a reply to type it again at once.
     static constexpr std::chrono::milliseconds escape_delay{50};
@@ -75,6 +78,8 @@ class PosixTerminal final : public Screen, public Keyboard {
     // Waits for the outstanding cursor answer, at most `bound`; a break request ends the wait.
     void wait_for_cursor_answer(std::chrono::milliseconds bound);
     bool read_input();
+    // At the end: the answers still due, taken until they came or their bound passed.
+    void take_answers_still_due();
     void take_input(std::string_view bytes);
     void feed(std::string_view bytes);
     // How long the decoder's pending sequence may wait for its next byte.

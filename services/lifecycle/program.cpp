@@ -35,6 +35,17 @@ std::string failure_report(const RunError& failure) {
     return report;
 }
 
+ExitStatus exit_status_of(const Ending& ending) {
+    using Reason = ExitStatus::Reason;
+    if (!ending.unattended) return {Reason::normal, exit_code};
+    if (ending.failure != 0) return {Reason::failure, ending.failure};
+    if (ending.input_failed) return {Reason::input_failed, host_failure_status};
+    if (ending.input_ended) return {Reason::input_ended, input_ended_code};
+    if (ending.signal != 0) return {Reason::signal, signal_code_base + ending.signal};
+    if (ending.output_failed) return {Reason::output_failed, host_failure_status};
+    return {Reason::normal, exit_code};
+}
+
 void Program::raise_run_error(Console& console, const RunError& failure) {
     console.end_line();
     console.write_at_cursor(failure_report(failure));
@@ -68,8 +79,7 @@ int Program::run(const MainFlow& main_flow) {
 
     FileTable files(machine_.files());
     Runtime runtime{console, files, machine_.files()};
-    std::uint8_t failed = 0;
-    bool input_failed = false;
+    Ending ending;
     try {
         try {
             console.act_on_break();  // the program's start is a check point
@@ -83,13 +93,13 @@ int Program::run(const MainFlow& main_flow) {
         RunError located = failure;
         if (located.location == 0) located.location = deliverable_.location(runtime.step);
         raise_run_error(console, located);
-        failed = located.number;
+        ending.failure = located.number;
     } catch (const BreakEnd&) {
         if (device->input_ended()) {
             const std::string reply =
                 "the reply to \"" + std::string(console.prompt_being_answered()) + "\"";
             const auto failure = machine_.standard_input_failure();
-            input_failed = failure.has_value();
+            ending.input_failed = failure.has_value();
             machine_.write_standard_error(
                 std::string(deliverable_.name) +
                 (failure ? ": standard input could not be read before " + reply + ": " + *failure
@@ -99,24 +109,22 @@ int Program::run(const MainFlow& main_flow) {
         console.end_on_break();  // the break end shows nothing
     }
     finish_program(files, *device);
-    // With a terminal every ending gives 0; unattended, the status tells cron and systemd what
-    // happened.
-    if (!device->unattended()) return exit_code;
-    if (failed != 0) return failed;
-    if (input_failed) return host_failure_status;  // the host failed, as for standard output
-    if (device->input_ended()) return input_ended_code;
-    if (const int signal = platform::ending_signal(); signal != 0) {
-        machine_.write_standard_error(signal_report(signal, runtime, console));
-        return signal_code_base + signal;
-    }
-    if (const auto failure = machine_.standard_output_failure()) {
+    ending.unattended = device->unattended();
+    ending.input_ended = device->input_ended();
+    ending.signal = platform::ending_signal();
+    const auto output_failure = machine_.standard_output_failure();
+    ending.output_failed = output_failure.has_value();
+    const ExitStatus status = exit_status_of(ending);
+    // Unattended, the status tells cron and systemd what happened; a line says why.
+    if (status.reason == ExitStatus::Reason::signal) {
+        machine_.write_standard_error(signal_report(ending.signal, runtime, console));
+    } else if (status.reason == ExitStatus::Reason::output_failed) {
         machine_.write_standard_error(std::string(deliverable_.name) +
                                       ": the screen's transcript could not be written to "
                                       "standard output: " +
-                                      *failure + "\n");
-        return host_failure_status;
+                                      *output_failure + "\n");
     }
-    return exit_code;
+    return status.status;
 }
 
 std::string Program::signal_report(int signal, const Runtime& runtime,

@@ -49,6 +49,37 @@ std::optional<std::string_view> refusal_of(const Deliverable& deliverable,
 // "Error n at pgm-ctr: p", or "Error n" when p is 0.
 std::string failure_report(const RunError& failure);
 
+// What an ending leaves for the exit status to tell.
+struct Ending {
+    bool unattended = false;
+    std::uint8_t failure = 0;    // the failure number reported; 0 for none
+    bool input_failed = false;   // standard input could not be read during a reply
+    bool input_ended = false;    // standard input ended during a reply
+    int signal = 0;              // the signal that ended the run; 0 for none
+    bool output_failed = false;  // the screen's transcript could not be written
+};
+
+// Which of an ending's facts the exit status tells, and the status.
+struct ExitStatus {
+    enum class Reason : std::uint8_t {
+        normal,
+        failure,
+        input_failed,
+        input_ended,
+        signal,
+        output_failed
+    };
+    Reason reason = Reason::normal;
+    int status = 0;
+    bool operator==(const ExitStatus&) const = default;
+};
+
+// With a terminal every ending gives 0. Unattended, the first that holds of: the failure
+// number after a failure report, 1 when standard input could not be read, 2 when it ended
+// during a reply, 128 + the signal's number for a run a signal ended, 1 when the screen's
+// transcript could not be written; 0 otherwise.
+ExitStatus exit_status_of(const Ending& ending);
+
 // One run of a deliverable: start-up with its checks, the main flow, and whichever of the
 // three endings comes (normal, break, failure), all sharing the final steps.
 class Program {
@@ -56,10 +87,7 @@ class Program {
     Program(const Deliverable& deliverable, platform::Machine& machine)
         : deliverable_(deliverable), machine_(machine) {}
 
-    // Gives the process's exit code: 0 after every ending on a terminal. Unattended: the
-    // failure number after a failure report, 2 when the keys' input ended during a reply, 128 +
-    // the signal's number for a run a signal ended, 1 when the screen's transcript could not be
-    // written, and 0 otherwise.
+    // Gives the process's exit status (`exit_status_of`); 244 when there is no screen at all.
     int run(const MainFlow& main_flow);
 
   private:
