@@ -118,6 +118,32 @@ TEST(Dialogue, SpecialKeysAddANulAndEditingKeysErase) {
     EXPECT_EQ(terminal.wait_for_exit(), 0);
 }
 
+// Ctrl+J, Ctrl+S and Ctrl+C are characters of the reply at either question, shown as their
+// glyphs: only Enter ends a reply, the screen never freezes and nothing ends the run.
+TEST(Dialogue, ControlKeysAreReplyCharactersAtBothQuestions) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    terminal.type("AB\nC\x13\x03");
+    ASSERT_TRUE(terminal.wait_for_text(1, "? AB\u25D9C\u203C\u2665"));
+    terminal.type("D");  // output still flows after Ctrl+S
+    ASSERT_TRUE(terminal.wait_for_text(1, "? AB\u25D9C\u203C\u2665D"));
+    terminal.pump_for(100ms);
+    terminal.type("\x7f\x7f\x7f\x7f\x7f\x7f\x7f");
+    ASSERT_TRUE(
+        terminal.pump_until([&] { return terminal.row_text(1) == "Path to MORQ Directory?"; }));
+    terminal.type("C:\\MORQ\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+    terminal.type("\n");
+    ASSERT_TRUE(terminal.wait_for_text(3, "? \u25D9"));
+    terminal.type(
+        "\x7f"
+        "F\r");
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
 TEST(Dialogue, ATypedUmlautEchoesAndSelectsTheUpperCaseTopic) {
     TestInstallation installation;
     installation.write_paths();

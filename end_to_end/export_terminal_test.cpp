@@ -247,6 +247,8 @@ TEST(Export, TheBreakKeyDuringALongExportLeavesCompleteLines) {
     TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
     ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
     ASSERT_TRUE(terminal.wait_for_screen_text("LONGNAME.ZIP   exported"));
+    // A screen slower than the export: output waits in the terminal's queue at the quit key.
+    ASSERT_TRUE(terminal.wait_until_output_stalls(terminal.pid()));
     terminal.type(quit_key);
     ASSERT_EQ(terminal.wait_for_exit(60s), 0);
     const std::string listing = installation.listing("LONG");
@@ -256,6 +258,13 @@ TEST(Export, TheBreakKeyDuringALongExportLeavesCompleteLines) {
     EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
     EXPECT_TRUE(terminal.cursor_visible());
     EXPECT_EQ(terminal.screen_text().find("Error"), std::string::npos);
+    // Nothing the program wrote was dropped on the way to the screen: every progress line is
+    // whole.
+    for (int row = 1; row <= 25; ++row) {
+        const std::string text = terminal.row_text(row);
+        if (!text.starts_with("File")) continue;
+        EXPECT_EQ(text, "File          LONGNAME.ZIP   exported") << "row " << row;
+    }
 }
 
 }  // namespace

@@ -63,5 +63,59 @@ TEST(ParseDosName, TakesANameApartAsEveryHostDoes) {
     }
 }
 
+TEST(ParseDosName, EveryLetterFromAToZIsADrive) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        for (const char typed : {letter, static_cast<char>(letter + 0x20)}) {
+            const std::string name = std::string(1, typed) + ":\\MORQ";
+            const DosName parsed = parse_dos_name(name);
+            EXPECT_EQ(parsed.error, 0) << name;
+            EXPECT_EQ(parsed.drive, static_cast<std::uint8_t>(letter - 'A')) << name;
+        }
+    }
+    for (const char* name : {"@:\\MORQ", "[:\\MORQ", "`:\\MORQ", "{:\\MORQ", "\xC4:\\X"}) {
+        EXPECT_EQ(parse_dos_name(name).error, 15) << name;
+    }
+}
+
+TEST(ParseDosName, EveryCharacterDeviceOfDosByItsName) {
+    struct Case {
+        std::string_view component;
+        DosDevice device;
+    };
+    const auto printer = DosDevice::printer;
+    const auto serial = DosDevice::serial;
+    for (const auto& test : std::vector<Case>{
+             {"NUL", DosDevice::null_device},
+             {"CON", DosDevice::console},
+             {"PRN", printer},
+             {"LPT1", printer},
+             {"LPT2", printer},
+             {"LPT3", printer},
+             {"AUX", serial},
+             {"COM1", serial},
+             {"COM2", serial},
+             {"COM3", serial},
+             {"COM4", serial},
+             {"CLOCK$", DosDevice::null_device},
+             {"lpt3.dat", printer},
+             {"Con.Txt", DosDevice::console},
+             {"LPT4", DosDevice::none},
+             {"COM5", DosDevice::none},
+             {"LPT", DosDevice::none},
+             {"NULL", DosDevice::none},
+             {"CONS", DosDevice::none},
+             {"CLOCK", DosDevice::none},
+             {"PRN1", DosDevice::none},
+             {"XNUL", DosDevice::none},
+         }) {
+        for (const std::string& name :
+             {std::string(test.component), "C:\\MORQ\\" + std::string(test.component)}) {
+            const DosName parsed = parse_dos_name(name);
+            EXPECT_EQ(parsed.error, 0) << name;
+            EXPECT_EQ(parsed.device, test.device) << name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace topic_export::platform

@@ -12,6 +12,7 @@ constexpr std::uint8_t del = 0x7F;
 constexpr Key no_character{0, false};
 constexpr Key left_arrow{0, true};
 constexpr std::uint8_t bell = 0x07;
+constexpr std::uint8_t enter = 0x0D;
 // A sequence's parameters beyond this are not kept (no answer has so many).
 constexpr std::size_t longest_parameters = 64;
 // Reports beyond this that nobody took are dropped.
@@ -45,10 +46,31 @@ KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
             start_escape(byte, keys);
             return Control::none;
         case State::ss3:
-            keys.push_back(byte == 'D' ? left_arrow : no_character);
+            // The keypad's Enter in application mode is Enter.
+            keys.push_back(byte == 'D'   ? left_arrow
+                           : byte == 'M' ? Key{enter, false}
+                                         : no_character);
             state_ = State::idle;
             return Control::none;
+        case State::linux_function:
+            // The Linux console's F1 to F5: ESC [ [ and a letter.
+            state_ = State::idle;
+            keys.push_back(no_character);
+            if (byte >= 0x40 && byte <= 0x7E) return Control::none;
+            break;  // no letter followed: this byte starts afresh
         case State::csi:
+            if (byte == '[' && collected_.empty()) {
+                state_ = State::linux_function;
+                return Control::none;
+            }
+            // rxvt's shifted keys end in $ after a number alone (ESC [ 3 $); in an answer $ is
+            // an intermediate byte that follows numbers with a separator (ESC [ ? 25 ; 1 $ y).
+            if (byte == '$' && !collected_.empty() &&
+                std::ranges::all_of(collected_, [](char c) { return c >= '0' && c <= '9'; })) {
+                state_ = State::idle;
+                keys.push_back(no_character);
+                return Control::none;
+            }
             if (byte >= 0x20 && byte <= 0x3F) {
                 if (collected_.size() < longest_parameters)
                     collected_.push_back(static_cast<char>(byte));
@@ -149,8 +171,10 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, std::deque<Key>& keys) {
     // Two numbers before R are the cursor position report, not Shift+F3.
     const bool position_report =
         final_byte == 'R' && std::ranges::count(parameters, ';') == 1 && parameters.front() != ';';
-    const bool key_final = std::string_view("ABCDEFHPQRSZ~").find(static_cast<char>(final_byte)) !=
-                           std::string_view::npos;
+    // xterm's keys, rxvt's Ctrl and Ctrl+Shift keys (^ and @) and its Shift+arrows (a to d).
+    const bool key_final =
+        std::string_view("ABCDEFHPQRSZ~^@abcd").find(static_cast<char>(final_byte)) !=
+        std::string_view::npos;
     if (!marked && !intermediates && key_final && !position_report) {
         const bool plain = parameters.empty() || parameters == "1";
         keys.push_back(final_byte == 'D' && plain ? left_arrow : no_character);
@@ -165,6 +189,7 @@ KeyDecoder::Pending KeyDecoder::pending() const {
     switch (state_) {
         case State::escape:
         case State::ss3:
+        case State::linux_function:
             return Pending::escape;
         case State::string:
         case State::string_escape:

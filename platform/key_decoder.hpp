@@ -44,15 +44,15 @@ struct TerminalReport {
 };
 
 // Reads what a terminal sends as its protocol, not as bytes, and turns typed keys into PC keys:
-// CR is Enter, DEL and BS are Backspace, ESC alone is Esc, ESC [ D and ESC O D are the Left
-// arrow, the other key sequences (arrows, function keys, Home, End, Alt+key, ...) are a key
-// without a character, and a character of the terminal's character set is its code page 437
-// byte (0 when there is none).
-// CSI, SS3, OSC, DCS, APC, PM and SOS sequences are taken whole, across reads, however their
-// bytes are spread in time. What is no key is never one: a bracketed paste's markers are
-// dropped (its bytes are typed keys); mouse, focus and colour reports, answers and unknown
-// sequences are dropped whole; answers are kept as reports for whoever asked.
-// The quit byte is the break key and the suspend byte the suspend key, whatever came before
+// CR and the keypad's ESC O M are Enter, DEL and BS are Backspace, ESC alone is Esc, ESC [ D
+// and ESC O D are the Left arrow, the other key sequences (arrows, function keys, Home, End,
+// Alt+key, the Linux console's ESC [ [ A to E, rxvt's $, ^ and @ keys and its ESC [ a to d,
+// ...) are a key without a character, and a character of the terminal's character set is its code
+// page 437 byte (0 when there is none). CSI, SS3, OSC, DCS, APC, PM and SOS sequences are taken
+// whole, across reads, however their bytes are spread in time. What is no key is never one: a
+// bracketed paste's markers are dropped (its bytes are typed keys); mouse, focus and colour
+// reports, answers and unknown sequences are dropped whole; answers are kept as reports for whoever
+// asked. The quit byte is the break key and the suspend byte the suspend key, whatever came before
 // them; neither becomes a key. ESC ESC is two Esc keys. A character of several bytes waits
 // for the rest of them however long they take.
 class KeyDecoder {
@@ -80,7 +80,17 @@ class KeyDecoder {
     bool pasting() const { return pasting_; }
 
   private:
-    enum class State { idle, escape, csi, ss3, string, string_escape, mouse, character };
+    enum class State {
+        idle,
+        escape,
+        csi,
+        ss3,
+        linux_function,
+        string,
+        string_escape,
+        mouse,
+        character
+    };
     void finish_csi(std::uint8_t final_byte, std::deque<Key>& keys);
     void start_escape(std::uint8_t byte, std::deque<Key>& keys);
 

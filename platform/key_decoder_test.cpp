@@ -60,11 +60,62 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoPcKeys) {
         // An SS3 whose key never comes is a key without a character, never an Esc.
         {"an expired SS3", "\x1bO", {none}},
         {"a CSI that Enter cuts", "\x1b[\r", {none, byte(13)}},
+        {"keypad enter in application mode", "\x1bOM", {byte(13)}},
+        {"the linux console's F1 to F5, then a key",
+         "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[Ex",
+         {none, none, none, none, none, byte('x')}},
+        {"rxvt's shifted keys, then a key",
+         "\x1b[3$\x1b[7$\x1b[23$x",
+         {none, none, none, byte('x')}},
+        {"rxvt's ctrl and ctrl+shift keys",
+         "\x1b[2^\x1b[5^\x1b[2@x",
+         {none, none, none, byte('x')}},
+        {"rxvt's shift+arrows", "\x1b[a\x1b[b\x1b[c\x1b[dx", {none, none, none, none, byte('x')}},
+        {"rxvt's ctrl+arrows", "\x1bOa\x1bOb\x1bOc\x1bOdx", {none, none, none, none, byte('x')}},
+        {"an expired linux console key", "\x1b[[", {none}},
     };
     for (const auto& test : cases) {
         const Decoded decoded = decode(test.bytes);
         EXPECT_EQ(decoded.keys, test.keys) << test.what;
         EXPECT_EQ(decoded.breaks, 0) << test.what;
+    }
+}
+
+// Every final byte of a CSI that names a key gives one key without a character (the Left
+// arrow for D), with parameters or without; every other final byte is a report, no key.
+TEST(KeyDecoder, EveryCsiFinalThatNamesAKeyIsOneKey) {
+    const std::string_view key_finals = "ABCDEFHPQRSZ^@abcd~";
+    for (int final_byte = 0x40; final_byte <= 0x7E; ++final_byte) {
+        if (final_byte == '[' || final_byte == 'M' || final_byte == 'I' || final_byte == 'O')
+            continue;  // the Linux console's keys, old mouse reports and focus reports
+        const bool key = key_finals.find(static_cast<char>(final_byte)) != std::string_view::npos;
+        for (const std::string parameters : {"", "1;2", "15"}) {
+            if (final_byte == 'R' && parameters == "1;2") continue;  // the cursor's position
+            const std::string bytes = "\x1b[" + parameters + static_cast<char>(final_byte) + "x";
+            std::deque<Key> keys;
+            if (key) keys.push_back(final_byte == 'D' && parameters.empty() ? left : none);
+            keys.push_back(byte('x'));
+            EXPECT_EQ(decode(bytes).keys, keys)
+                << "final " << static_cast<char>(final_byte) << " parameters " << parameters;
+        }
+    }
+}
+
+// OSC, DCS, APC, PM and SOS strings are dropped whole, ended by ST or BEL, however their bytes
+// are spread over reads.
+TEST(KeyDecoder, EveryStringSequenceIsDroppedWholeAcrossReads) {
+    for (const char introducer : {']', 'P', '_', '^', 'X'}) {
+        for (const std::string_view end : {"\x1b\\", "\x07"}) {
+            KeyDecoder decoder(std::nullopt);
+            std::deque<Key> keys;
+            const std::string first = std::string("a\x1b") + introducer + "12;ab";
+            for (const char c : first) decoder.push(static_cast<std::uint8_t>(c), keys);
+            EXPECT_EQ(decoder.pending(), KeyDecoder::Pending::string) << introducer;
+            const std::string rest = std::string("cd") + std::string(end) + "b";
+            for (const char c : rest) decoder.push(static_cast<std::uint8_t>(c), keys);
+            EXPECT_EQ(keys, (std::deque<Key>{byte('a'), byte('b')})) << introducer;
+            EXPECT_FALSE(decoder.waiting()) << introducer;
+        }
     }
 }
 

@@ -40,6 +40,8 @@ const std::vector<DosNameCase> cases{
      "In DATA"},
     {"PRN is the printer, which is not ready", "..\\MORQ", "..\\MORQ\\DATA", "PRN", 71, ""},
     {"LPT1 is the printer", "..\\MORQ", "..\\MORQ\\DATA", "LPT1", 71, ""},
+    {"LPT2 is the printer", "..\\MORQ", "..\\MORQ\\DATA", "LPT2", 71, ""},
+    {"LPT3 is the printer", "..\\MORQ", "..\\MORQ\\DATA", "LPT3", 71, ""},
     {"COM9 is a file to DOS", "..\\MORQ", "..\\MORQ\\DATA", "COM9", 0, "In DATA"},
     {"LPT9 is a file to DOS", "..\\MORQ", "..\\MORQ\\DATA", "LPT9", 0, "In DATA"},
     {"CONIN$ is a file to DOS", "..\\MORQ", "..\\MORQ\\DATA", "CONIN$", 0, "In DATA"},

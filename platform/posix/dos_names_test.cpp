@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -69,6 +70,21 @@ TEST_F(DosNames, MapNamesOntoTheHost) {
         EXPECT_EQ(found.path, host(test.path.c_str())) << test.name;
         EXPECT_EQ(found.exists, test.exists) << test.name;
         EXPECT_EQ(found.device, DosDevice::none) << test.name;
+    }
+}
+
+TEST_F(DosNames, EveryDriveFromAToZIsTheFolderItsSettingNames) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string setting = std::string("TOPIC_EXPORT_DRIVE_") + letter;
+        const fs::path root = temp / ("drive-" + std::string(1, letter));
+        fs::create_directories(root / "MORQ");
+        ASSERT_EQ(setenv(setting.c_str(), root.c_str(), 1), 0);
+        const DriveMap mapped = DriveMap::from_environment();
+        unsetenv(setting.c_str());
+        const std::string name = std::string(1, letter) + ":\\MORQ\\SYSPATHS.CFG";
+        const HostName found = NameResolver(mapped).resolve(name, nullptr);
+        EXPECT_EQ(found.error, 0) << name;
+        EXPECT_EQ(found.path, (root / "MORQ" / "SYSPATHS.CFG").string()) << name;
     }
 }
 

@@ -228,6 +228,18 @@ TEST(PrepareFileName, UpperCasesLettersOnlyAndRefusesWhatWouldMisleadTheHost) {
         {std::string(255, 'A'), std::string(255, 'A')},
         {std::string(256, 'A'), "", 76},  // cut, it would name another file
         {std::string(10, 'A') + std::string(1, '\0') + std::string(300, 'A'), std::string(10, 'A')},
+        // Every device word, whatever follows it; a word that is none is a name.
+        {"NULL:", "NUL"},
+        {"KYBD:X", "NUL"},
+        {"SCRN:", "NUL"},
+        {"cons:", "NUL"},
+        {"LPT1:", "NUL"},
+        {"LPT2:A.DAT", "NUL"},
+        {"LPT3:", "NUL"},
+        {"LPT4:", "LPT4:"},
+        {"NULL", "NULL"},
+        {" NULL:", " NULL:"},
+        {"COM5:", "COM5:"},
         {"COM1:", "", 244},
         {"COM2:X", "", 244},
         {"COM3:", "", 244},
