@@ -130,6 +130,24 @@ TEST(Jobs, TheSuspendKeyStopsTheWholeJobAndTheShellPrompts) {
     }
 }
 
+// A suspend ignored on purpose before the start (`trap '' TSTP`) stays ignored: the suspend key
+// at a question does nothing.
+TEST(Jobs, AnIgnoredSuspendStaysIgnoredAtTheQuestion) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator terminal(script_running_the_program(
+        installation, "set -m; trap '' TSTP; \"$0\"; echo \"status $?\""));
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    terminal.type("C:\\MO");
+    ASSERT_TRUE(terminal.wait_for_screen_text("? C:\\MO"));
+    terminal.type(suspend_key);
+    terminal.type("RQ\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << terminal.screen_text();
+    terminal.type("F\r");
+    EXPECT_TRUE(terminal.wait_for_screen_text("status 0")) << terminal.screen_text();
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
 TEST(Jobs, KillEndsAStoppedJobAndGivesItsListingBack) {
     for (const bool during_export : {false, true}) {
         TestInstallation installation;

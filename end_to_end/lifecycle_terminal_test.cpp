@@ -68,6 +68,27 @@ TEST(Ending, ACursorHiddenBeforeTheStartStaysHidden) {
     EXPECT_FALSE(terminal.cursor_visible());
 }
 
+// The terminal's answer to whether the cursor is visible: 1 and 3 set (visible; 3 for good),
+// 2 and 4 reset (hidden; 4 for good), 0 a terminal that does not know. The cursor is left as
+// the answer said it was.
+TEST(Ending, TheCursorIsGivenBackAsTheModeAnswerSaidItWas) {
+    for (const auto& [answer, visible] : std::vector<std::pair<int, bool>>{
+             {0, true}, {1, true}, {2, false}, {3, true}, {4, false}}) {
+        TerminalEmulator::Options options;
+        options.program = TOPIC_EXPORT_BINARY;
+        options.answering = TerminalEmulator::Answering::none;
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.pump_until([&] {
+            return terminal.output().find("\x1b[6n") != std::string::npos;
+        })) << answer;
+        terminal.type("\x1b[?25;" + std::to_string(answer) + "$y\x1b[1;1R");
+        ASSERT_TRUE(terminal.wait_for_text(1, first_question)) << answer;
+        terminal.type(quit_key);
+        EXPECT_EQ(terminal.wait_for_exit(), 0) << answer;
+        EXPECT_EQ(terminal.cursor_visible(), visible) << answer;
+    }
+}
+
 TEST(Ending, WithoutATerminalOrAStandardOutputTheProgramReports244OnStandardError) {
     int errors[2];
     ASSERT_EQ(pipe(errors), 0);

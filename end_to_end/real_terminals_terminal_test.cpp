@@ -63,8 +63,17 @@ TEST(RealTerminals, TheSuspendSignalGivesTheTerminalBackUnderAJobControlShell) {
             [&] { return process_state(*program).value_or(ProcessState{}).state == 'T'; }, 5s));
         EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()))
             << during_export;
+        EXPECT_TRUE(terminal.pump_until([&] { return terminal.cursor_visible(); }, 2s))
+            << "the shell's cursor while stopped " << during_export;
         terminal.type("go\n");
-        if (!during_export) {
+        if (during_export) {
+            // Continued, the busy program hides the cursor again before it goes on.
+            ASSERT_TRUE(terminal.pump_until([&] {
+                return !same_settings(terminal.settings_before(), terminal.settings_now());
+            }));
+            EXPECT_TRUE(terminal.pump_until([&] { return !terminal.cursor_visible(); }, 2s))
+                << "the cursor during the export after fg";
+        } else {
             // Continued by `fg`, the program takes the terminal again before the reply is typed.
             ASSERT_TRUE(terminal.pump_until([&] {
                 return !same_settings(terminal.settings_before(), terminal.settings_now());
