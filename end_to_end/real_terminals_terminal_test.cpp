@@ -17,6 +17,7 @@
 #include "testing/reports.hpp"
 #include "testing/session.hpp"
 #include "testing/temporary_directory.hpp"
+#include "testing/unattended_run.hpp"
 
 namespace topic_export::testing {
 namespace {
@@ -333,19 +334,30 @@ TEST(RealTerminals, AnUnattendedRunAskedForLeavesTheTerminalAlone) {
 TEST(RealTerminals, ATerminalWithoutCursorAddressingGetsTheTranscriptAsLines) {
     const TemporaryDirectory terminfo;
     const std::string entry = (terminfo.path() / "nocup.src").string();
-    std::ofstream(entry) << "nocup|a terminal without cursor addressing,\n\tcols#80, lines#24,\n";
+    // One entry that never had cursor addressing, one that cancels the xterm's.
+    std::ofstream(entry) << "nocup|a terminal without cursor addressing,\n\tcols#80, lines#24,\n"
+                            "cupless|an xterm without cursor addressing,\n\tcup@, use=xterm,\n";
     ASSERT_EQ(std::system(("tic -o '" + terminfo.path().string() + "' '" + entry + "'").c_str()),
               0);
     for (const std::vector<std::string>& settings :
          {std::vector<std::string>{"TERM=dumb"},
-          std::vector<std::string>{"TERM=nocup", "TERMINFO=" + terminfo.path().string()}}) {
+          std::vector<std::string>{"TERM=nocup", "TERMINFO=" + terminfo.path().string()},
+          std::vector<std::string>{"TERM=cupless", "TERMINFO=" + terminfo.path().string()}}) {
         TestInstallation installation;
         installation.write_three_entry_topic();
         TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
         options.environment.insert(options.environment.end(), settings.begin(), settings.end());
         TerminalEmulator terminal(options);
         ASSERT_TRUE(terminal.wait_for_screen_text(first_question)) << settings.front();
-        terminal.type("C:\\MOX\x7fRQ\r");
+        // Backspace erases the character from the screen too; Ctrl+C is a character.
+        terminal.type("C:\\MOX\x7f");
+        EXPECT_TRUE(terminal.pump_until([&] {
+            return terminal.row_text(1) == "Path to MORQ Directory? C:\\MO";
+        })) << settings.front()
+            << ": " << terminal.row_text(1);
+        terminal.type("\x03");
+        EXPECT_TRUE(terminal.wait_for_text(1, "? C:\\MO\u2665")) << settings.front();
+        terminal.type("\x7fRQ\r");
         ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << settings.front();
         terminal.type("F\r");
         ASSERT_EQ(terminal.wait_for_exit(), 0) << settings.front();
@@ -360,7 +372,27 @@ TEST(RealTerminals, ATerminalWithoutCursorAddressingGetsTheTranscriptAsLines) {
             << settings.front() << "\n"
             << terminal.screen_text();
         EXPECT_EQ(installation.listing("FILES"), three_entry_listing()) << settings.front();
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()))
+            << settings.front();
     }
+}
+
+// Without cursor addressing the quit key still ends the run at a question, and the terminal's
+// settings are given back.
+TEST(RealTerminals, TheQuitKeyEndsARunOnATerminalWithoutCursorAddressing) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+    options.environment.push_back("TERM=dumb");
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    terminal.type("C:\\MO");
+    ASSERT_TRUE(terminal.wait_for_text(1, "? C:\\MO"));
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? C:\\MO");
+    EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+    EXPECT_FALSE(installation.has_listing("FILES"));
 }
 
 // Under a legacy East Asian codeset the box glyphs are two columns wide: they are `?` there,
@@ -388,6 +420,19 @@ TEST(RealTerminals, AGlyphWiderThanACellInTheLocaleIsAQuestionMark) {
         << terminal.screen_text();
     EXPECT_EQ(c1_controls_in(terminal.output()), 0u);
     EXPECT_EQ(installation.listing("FILES").substr(0, entry.size()), entry);
+
+    // A transcript has no cells: there the glyphs are the codeset's own, whatever their width.
+    UnattendedRun run;
+    run.program = TOPIC_EXPORT_BINARY;
+    run.working_directory = installation.start().string();
+    run.environment = options.environment;  // the installation's drive and the locale
+    run.input = "C:\\MORQ\nF\n";
+    const UnattendedResult result = run_unattended(run);
+    EXPECT_EQ(result.status, 0) << result.error;
+    EXPECT_NE(result.output.find("File          \xA8\xA1\xA8\xA1"
+                                 "ABCD\xA8\xA2\xA8\xA2.ZIP   exported\n"),
+              std::string::npos)
+        << result.output;
 }
 
 TEST(RealTerminals, GlyphsAndKeysFollowTheLocalesCharacterSet) {

@@ -96,6 +96,12 @@ void UnattendedScreen::flush() {
 }
 
 void UnattendedScreen::finish() {
+    // The row of a reply cut short stands on the terminal as it was shown, the cursor after it.
+    if (live_row_ > 0) {
+        for (; written_ < live_row_ - 1; ++written_) append_row(written_ + 1);
+        written_ = std::max(written_, live_row_);
+        live_row_ = 0;
+    }
     int last = 0;
     for (int row = 1; row <= rows; ++row) {
         const auto start = cells_.begin() + static_cast<std::ptrdiff_t>(cell_index({1, row}));

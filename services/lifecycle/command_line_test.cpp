@@ -54,8 +54,12 @@ TEST(CommandLine, ReadsOptionsAsGnuProgramsDo) {
         {{"--"}, Action::run, "", false},
     };
     for (const auto& test : cases) {
+        // The refusal is the program's to write, once: getopt itself says nothing.
+        ::testing::internal::CaptureStderr();
         const CommandLine read_line = read(test.arguments);
+        const std::string said = ::testing::internal::GetCapturedStderr();
         const std::string shown = test.arguments.empty() ? "(none)" : test.arguments.front();
+        EXPECT_EQ(said, "") << shown;
         EXPECT_EQ(read_line.action, test.action) << shown;
         EXPECT_TRUE(read_line.text.starts_with(test.text)) << shown << ": " << read_line.text;
         if (test.action == Action::refuse) {
