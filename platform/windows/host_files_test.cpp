@@ -188,6 +188,56 @@ TEST(WindowsFiles, TheNulDeviceIsACharacterDevice) {
     EXPECT_TRUE(files.close(*handle));
 }
 
+// DOS's devices are devices only once the directories before them are found.
+TEST(WindowsFiles, ADeviceInAMissingDirectoryIsAPathNotFound) {
+    Scratch scratch;
+    fs::create_directories(scratch.path / "DATA");
+    for (const char* device : {"NUL", "CON", "LPT1", "CLOCK$", "nul.dat"}) {
+        WindowsDosFiles files;
+        EXPECT_FALSE(files.open(scratch.dos("MISSING\\") + device, Access::read_write,
+                                Sharing::compatibility))
+            << device;
+        EXPECT_EQ(files.last_error().extended_code, 3) << device;
+        EXPECT_FALSE(files.open(scratch.dos("DATA\\MISSING\\") + device, Access::read_write,
+                                Sharing::compatibility))
+            << device;
+        EXPECT_EQ(files.last_error().extended_code, 3) << device;
+    }
+    // Relative to the working directory, one directory deep.
+    const fs::path before = fs::current_path();
+    fs::current_path(scratch.path);
+    WindowsDosFiles relative;
+    const bool opened =
+        relative.open("MISSING\\NUL", Access::read_write, Sharing::compatibility).has_value();
+    const std::uint16_t code = relative.last_error().extended_code;
+    fs::current_path(before);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(code, 3);
+    WindowsDosFiles files;
+    const auto found =
+        files.open(scratch.dos("DATA\\NUL"), Access::read_write, Sharing::compatibility);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(files.is_character_device(*found), true);
+    EXPECT_TRUE(files.close(*found));
+}
+
+// Windows keeps a working directory with the letter as it was set ("z:\\BBS"); DOS's drive is
+// the letter's whatever its case.
+TEST(WindowsFiles, TheCurrentDriveOfALowerCaseWorkingDirectory) {
+    const fs::path before = fs::current_path();
+    std::wstring lower = before.wstring();
+    ASSERT_EQ(lower[1], L':');
+    const wchar_t letter = static_cast<wchar_t>(lower[0] & 0xFFDF);
+    // On C: a drive taken as none would look right: C: is where a share's run stands.
+    if (letter == L'C') GTEST_SKIP() << "the tests run on C:";
+    lower[0] = static_cast<wchar_t>(letter | 0x20);
+    ASSERT_TRUE(SetCurrentDirectoryW(lower.c_str()));
+    WindowsDosFiles files;
+    const std::uint8_t drive = files.current_drive();
+    fs::current_path(before);
+    EXPECT_EQ(drive, letter - L'A');
+}
+
 TEST(WindowsFiles, TheCurrentDirectoryIsWindowsOwn) {
     Scratch scratch;
     fs::create_directories(scratch.path / "BBS");
