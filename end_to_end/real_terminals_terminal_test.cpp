@@ -141,6 +141,11 @@ TEST(RealTerminals, OnlyTypedAndPastedBytesMakeTheReply) {
         {"mouse and focus reports",
          {{"C:\\\x1b[M #!M", 0ms}, {"O\x1b[I", 0ms}, {"\x1b[<0;5;7MRQ\x1b[O\r", 0ms}}},
         {"a colour answer", {{"C:\\MO\x1b]11;rgb:1a1a/1a1a/1a1a\x07", 0ms}, {"RQ\r", 0ms}}},
+        {"a colour answer split for a while",
+         {{"C:\\MO\x1b]11;rgb:1a1a", 300ms}, {"/1a1a/1a1a\x07RQ\r", 0ms}}},
+        // The mode answered, the position still due: its ESC may still be an answer's.
+        {"the position answer's ESC alone after the mode answer",
+         {{"\x1b[?25;1$y", 0ms}, {"C:\\MO", 0ms}, {"\x1b", 120ms}, {"[5;1RRQ\r", 0ms}}},
     };
     for (const auto& test : cases) {
         TestInstallation installation;

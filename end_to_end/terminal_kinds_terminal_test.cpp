@@ -73,7 +73,12 @@ TEST(TerminalKinds, EscErasesTheReplyAndTheNextKeysAreTheReply) {
         terminal.type("abc");
         ASSERT_TRUE(terminal.wait_for_screen_text("Directory? abc")) << kind.name;
         terminal.type("\x1b");
-        terminal.pump_for(kind.answering == Answering::none ? 700ms : 100ms);
+        // Erased long before the half second an answer's ESC may take.
+        const auto erase_bound = kind.answering == Answering::none ? 5000ms : 400ms;
+        EXPECT_TRUE(terminal.pump_until(
+            [&] { return terminal.screen_text().find("Directory? abc") == std::string::npos; },
+            erase_bound))
+            << kind.name;
         terminal.type("C:\\MORQ\r");
         ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << kind.name;
         EXPECT_NE(terminal.screen_text().find("Path to MORQ Directory? C:\\MORQ\n"),
