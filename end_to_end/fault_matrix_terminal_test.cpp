@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "testing/built_deliverables.hpp"
 #include "testing/faulty_file_system.hpp"
@@ -86,6 +87,26 @@ TEST(Interruptions, AtRandomMomentsOfALongExport) {
         if (fs::exists(installation.start() / "LONG.BBS")) {
             EXPECT_EQ(installation.listing("LONG").size() % 82, 0u);
         }
+    }
+}
+
+// A signal before, during or after the last step of a short export: with a terminal every
+// ending is 0, also when the signal comes as the program gives its handlers back.
+TEST(Interruptions, AtEveryMomentAroundTheEndOfAnExport) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    for (int delay = 0; delay <= 60; delay += 3) {
+        SCOPED_TRACE("SIGINT " + std::to_string(delay) + " ms after the last reply");
+        TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        terminal.type("C:\\MORQ\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+        terminal.type("F\r");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        terminal.send_signal(SIGINT);
+        ASSERT_EQ(terminal.wait_for_exit(), 0);
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+        EXPECT_TRUE(terminal.cursor_visible());
     }
 }
 

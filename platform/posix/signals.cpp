@@ -122,6 +122,12 @@ void SignalHandlers::install() {
 
 void SignalHandlers::remove() {
     if (!installed_) return;
+    // The run has ended: a request to end that comes now, while the process exits, must not
+    // end it by the default action instead (its status would tell a failure).
+    sigset_t ending{};
+    sigemptyset(&ending);
+    for (const auto& signal : end_signals) sigaddset(&ending, signal.number);
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
     for (std::size_t index = 0; index < saved_count_; ++index) {
         sigaction(saved_[index].signal, &saved_[index].action, nullptr);
     }

@@ -15,7 +15,8 @@ namespace topic_export::platform {
 class SignalHandlers {
   public:
     void install();
-    // The actions the process had before, back in place.
+    // The actions the process had before, back in place; a request to end that comes after
+    // this, while the process exits, is held back (the process has ended as it should).
     void remove();
 
   private:
