@@ -148,6 +148,29 @@ TEST(Jobs, AnIgnoredSuspendStaysIgnoredAtTheQuestion) {
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
 }
 
+// Started with `&`, the program asks and draws nothing until it is brought forward: the shell's
+// next command line is the user's alone, and `fg` starts the dialogue.
+TEST(Jobs, ABackgroundStartWaitsToBeBroughtForward) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator terminal(interactive_shell(installation));
+    ASSERT_TRUE(wait_for_prompts(terminal, 1));
+    terminal.type(quoted(TOPIC_EXPORT_BINARY) + " &\r");
+    ASSERT_TRUE(wait_for_prompts(terminal, 2));
+    terminal.pump_for(700ms);  // longer than any wait for an answer
+    terminal.type("echo hello\r");
+    ASSERT_TRUE(wait_for_prompts(terminal, 3)) << terminal.screen_text();
+    const std::string before_fg = terminal.screen_text();
+    EXPECT_NE(before_fg.find("\nhello\n"), std::string::npos) << before_fg;
+    EXPECT_EQ(before_fg.find(first_question), std::string::npos) << before_fg;
+    EXPECT_EQ(terminal.output().find("\x1b[6n"), std::string::npos);
+    terminal.type("fg\r");
+    ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F")) << terminal.screen_text();
+    EXPECT_TRUE(terminal.wait_for_screen_text("File Closed"));
+    EXPECT_TRUE(wait_for_prompts(terminal, 4));
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
 TEST(Jobs, KillEndsAStoppedJobAndGivesItsListingBack) {
     for (const bool during_export : {false, true}) {
         TestInstallation installation;

@@ -55,6 +55,16 @@ bool ignored_now(int signal) {
     return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 
+// Started in the background, the program waits to be brought forward before it asks or draws
+// anything, as full-screen programs do: until then the terminal is the shell's. Nothing could
+// bring an orphaned job forward, and a stop for input ignored on purpose stays ignored.
+void wait_for_foreground(int fd) {
+    while (!in_foreground(fd) && tcgetpgrp(fd) > 0 && !process_group_orphaned() &&
+           !ignored_now(SIGTTIN) && !break_requested()) {
+        kill(0, SIGTTIN);  // stops the job as a read from the background would
+    }
+}
+
 // Holds back the signals whose handlers set the terminal while the flow sets it itself.
 class TerminalSignalsHeld {
   public:
@@ -112,6 +122,7 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open() {
 }
 
 std::unique_ptr<PosixTerminal> PosixTerminal::open_on(int fd, bool owned) {
+    wait_for_foreground(fd);
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) {
         if (owned) ::close(fd);
