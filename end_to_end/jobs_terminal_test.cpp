@@ -171,6 +171,40 @@ TEST(Jobs, ABackgroundStartWaitsToBeBroughtForward) {
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
 }
 
+// su USER -c, runuser and setsid give the program a session of its own without a controlling
+// terminal, its standard input and output still the terminal: it is the terminal all the same.
+// The program reads the quit key itself, and nothing is left running after it.
+TEST(Jobs, WithoutAControllingTerminalTheStandardTerminalIsTheScreen) {
+    for (const bool during_export : {false, true}) {
+        TestInstallation installation;
+        write_long_topic(installation);
+        TerminalEmulator::Options options = options_for("/usr/bin/setsid", installation);
+        options.arguments = {"-w", TOPIC_EXPORT_BINARY};
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_text(1, first_question)) << terminal.screen_text();
+        const auto program = child_of(terminal.pid());
+        ASSERT_TRUE(program);
+        if (during_export) {
+            terminal.type("C:\\MORQ\r");
+            ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+            terminal.type("F\r");
+            ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+        } else {
+            terminal.type("ab\x1b[Ac");  // an arrow is a key without a character
+            ASSERT_TRUE(terminal.wait_for_text(1, "? ab c"));
+        }
+        terminal.type(quit_key);
+        EXPECT_EQ(terminal.wait_for_exit(), 0) << during_export;
+        EXPECT_FALSE(process_state(*program)) << "still running";
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+        EXPECT_TRUE(terminal.cursor_visible());
+        if (during_export) {
+            EXPECT_LT(installation.listing("LONG").size(), 82u * 20'000);
+            EXPECT_EQ(installation.listing("LONG").size() % 82, 0u);
+        }
+    }
+}
+
 TEST(Jobs, KillEndsAStoppedJobAndGivesItsListingBack) {
     for (const bool during_export : {false, true}) {
         TestInstallation installation;

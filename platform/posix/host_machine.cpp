@@ -69,8 +69,13 @@ class PosixMachine final : public Machine {
             if (auto terminal = PosixTerminal::open()) {
                 return std::make_unique<TerminalDevice>(std::move(terminal));
             }
+            // Standard input and output are a terminal, not the controlling one (su -c).
+            auto terminal = terminal_places_cursor(std::getenv("TERM"))
+                                ? PosixTerminal::open_standard_terminal()
+                                : nullptr;
+            if (terminal) return std::make_unique<TerminalDevice>(std::move(terminal));
         }
-        // No controlling terminal: the run is unattended, on standard input and output, when
+        // No terminal at all: the run is unattended, on standard input and output, when
         // there is a standard output to show the screen on.
         if (!standard_output_open_) return nullptr;
         return std::make_unique<UnattendedDevice>(

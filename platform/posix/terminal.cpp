@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,6 +122,22 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open() {
     return nullptr;
 }
 
+std::unique_ptr<PosixTerminal> PosixTerminal::open_standard_terminal() {
+    struct stat input {};
+    struct stat output {};
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || fstat(STDIN_FILENO, &input) != 0 ||
+        fstat(STDOUT_FILENO, &output) != 0 || input.st_rdev != output.st_rdev) {
+        return nullptr;
+    }
+    // A descriptor of its own, for reading and writing, that never becomes a controlling
+    // terminal.
+    const char* name = ttyname(STDIN_FILENO);
+    if (name == nullptr) return nullptr;
+    const int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return open_on(fd);
+}
+
 std::unique_ptr<PosixTerminal> PosixTerminal::open_on(int fd, bool owned) {
     wait_for_foreground(fd);
     termios saved{};
@@ -137,7 +154,7 @@ PosixTerminal::PosixTerminal(int fd, const termios& saved, bool owned)
     : fd_(fd),
       owned_(owned),
       saved_(saved),
-      job_of_its_own_(leads_its_group()),
+      job_of_its_own_(leads_its_group() && is_controlling_terminal(fd)),
       hangup_ignored_(ignored_now(SIGHUP)),
       reading_settings_(raw_settings(saved)),
       busy_settings_(busy_settings(saved, job_of_its_own_)),

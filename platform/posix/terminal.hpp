@@ -46,6 +46,10 @@ class PosixTerminal final : public Screen, public Keyboard {
 
     // Nothing when the process has no controlling terminal.
     static std::unique_ptr<PosixTerminal> open();
+    // Standard input and output that are one terminal, which is not the process's controlling
+    // terminal (su -c, runuser, setsid gave the program a session of its own): the program
+    // reads the quit and suspend keys there itself. Nothing when they are not.
+    static std::unique_ptr<PosixTerminal> open_standard_terminal();
     // A terminal on a descriptor, which it takes over when `owned` (nothing when it is none).
     static std::unique_ptr<PosixTerminal> open_on(int fd, bool owned = true);
     ~PosixTerminal() override;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 
 namespace topic_export::platform {
@@ -37,7 +38,17 @@ bool same_settings(const termios& first, const termios& second) {
 }
 
 bool in_foreground(int fd) noexcept {
-    return tcgetpgrp(fd) == getpgrp();
+    const int saved_errno = errno;
+    const pid_t group = tcgetpgrp(fd);
+    // A terminal that is not this session's controlling terminal has no foreground job: no
+    // shell shares it by job control, and it is the program's whenever it runs.
+    const bool front = group == getpgrp() || (group < 0 && errno == ENOTTY);
+    errno = saved_errno;
+    return front;
+}
+
+bool is_controlling_terminal(int fd) noexcept {
+    return tcgetsid(fd) == getsid(0);
 }
 
 bool leads_its_group() {

@@ -17,8 +17,12 @@ termios busy_settings(const termios& saved, bool job_of_its_own);
 bool same_settings(const termios& first, const termios& second);
 
 // Whether this process's group is the terminal's foreground job: only then may it set the
-// terminal (from the background the kernel would stop it with SIGTTOU).
+// terminal (from the background the kernel would stop it with SIGTTOU). A terminal that is not
+// the process's controlling terminal counts as in front.
 bool in_foreground(int fd) noexcept;
+// The terminal is this session's controlling terminal: the kernel turns its quit and suspend
+// keys into signals for the foreground job.
+bool is_controlling_terminal(int fd) noexcept;
 // The process leads its own group: a job-control shell made it a job (or the first process of
 // a pipeline) of its own.
 bool leads_its_group();
