@@ -205,6 +205,31 @@ TEST(Jobs, WithoutAControllingTerminalTheStandardTerminalIsTheScreen) {
     }
 }
 
+// A runbook pasted into the shell at once: the program takes its two replies and nothing
+// else, and the line after them runs in the shell.
+TEST(Jobs, PastedLinesAfterTheRepliesStayForTheShell) {
+    for (const bool at_the_question : {false, true}) {
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        TerminalEmulator terminal(interactive_shell(installation));
+        ASSERT_TRUE(wait_for_prompts(terminal, 1));
+        const std::string replies_and_more = "C:\\MORQ\rF\recho AFTER-PASTE\r";
+        if (at_the_question) {
+            terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
+            ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+            terminal.type(replies_and_more);
+        } else {
+            terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r" + replies_and_more);
+        }
+        ASSERT_TRUE(terminal.wait_for_screen_text("File Closed")) << terminal.screen_text();
+        EXPECT_TRUE(terminal.pump_until([&] {
+            return terminal.screen_text().find("\nAFTER-PASTE\n") != std::string::npos;
+        })) << terminal.screen_text();
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+        EXPECT_EQ(terminal.screen_text().find("R\n"), std::string::npos) << terminal.screen_text();
+    }
+}
+
 TEST(Jobs, KillEndsAStoppedJobAndGivesItsListingBack) {
     for (const bool during_export : {false, true}) {
         TestInstallation installation;

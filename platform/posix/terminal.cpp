@@ -198,14 +198,35 @@ void PosixTerminal::take_size() {
     }
 }
 
+bool PosixTerminal::take_typed_ahead() {
+    // What was typed (or pasted) before the start answers the questions. The terminal's answers
+    // would queue behind all of it: where both replies and more are waiting, the program takes
+    // the replies alone and asks nothing, so that no answer lands behind the shell's lines.
+    int waiting = 0;
+    if (ioctl(fd_, FIONREAD, &waiting) != 0) return false;
+    int line_ends = 0;
+    char before = 0;
+    for (; waiting > 0 && line_ends < 2; --waiting) {
+        char byte = 0;
+        if (::read(fd_, &byte, 1) != 1) break;
+        if ((byte == '\r' || byte == '\n') && !(before == '\r' && byte == '\n')) ++line_ends;
+        before = byte;
+        take_input(std::string_view(&byte, 1));
+    }
+    return line_ends >= 2;
+}
+
 void PosixTerminal::ask_start_state() {
     starting_ = true;
-    out_ += start_questions;
-    cursor_answers_due_ = 1;
-    mode_answers_due_ = 1;
-    asked_at_ = std::chrono::steady_clock::now();
-    write_out(std::nullopt);
-    wait_for_cursor_answer(answer_bound);
+    // With both replies typed ahead the cursor is taken as on a terminal that never answers.
+    if (!take_typed_ahead()) {
+        out_ += start_questions;
+        cursor_answers_due_ = 1;
+        mode_answers_due_ = 1;
+        asked_at_ = std::chrono::steady_clock::now();
+        write_out(std::nullopt);
+        wait_for_cursor_answer(answer_bound);
+    }
     starting_ = false;
     if (answered_cursor_) start_cursor_ = *answered_cursor_;
     answered_cursor_.reset();
@@ -477,9 +498,9 @@ void PosixTerminal::keep_reading_settings() {
     take_terminal_again();
 }
 
-bool PosixTerminal::read_input() {
+bool PosixTerminal::read_input(std::size_t most) {
     char chunk[256];
-    const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+    const ssize_t got = ::read(fd_, chunk, std::min(most, sizeof chunk));
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     if (got <= 0) {
         // The terminal hung up. Where the hangup is ignored (nohup) an export goes on without
@@ -502,7 +523,7 @@ void PosixTerminal::notice_typing() {
     if (now < next_look_) return;
     next_look_ = now + busy_look_interval;
     pollfd typed{fd_, POLLIN, 0};
-    while (poll(&typed, 1, 0) > 0 && (typed.revents & POLLIN) != 0 && read_input()) {
+    while (poll(&typed, 1, 0) > 0 && (typed.revents & POLLIN) != 0 && read_input(256)) {
         typed.revents = 0;
     }
     if (suspend_due_) {

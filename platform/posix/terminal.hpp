@@ -81,7 +81,11 @@ class PosixTerminal final : public Screen, public Keyboard {
     void take_size();
     // Waits for the outstanding cursor answer, at most `bound`; a break request ends the wait.
     void wait_for_cursor_answer(std::chrono::milliseconds bound);
-    bool read_input();
+    // Takes at most `most` bytes of input. While a reply is typed that is one: the program takes
+    // only what the replies use, and what follows the second reply's Enter stays for the shell.
+    bool read_input(std::size_t most = 1);
+    // Takes the keys typed before the start; true when both replies were among them.
+    bool take_typed_ahead();
     // At the end: the answers still due, taken until they came or their bound passed.
     void take_answers_still_due();
     void take_input(std::string_view bytes);
