@@ -230,6 +230,47 @@ TEST(Jobs, PastedLinesAfterTheRepliesStayForTheShell) {
     }
 }
 
+// Output paused with Ctrl+S in a wrapper script, then the quit key, the suspend key or a
+// SIGTERM from outside: the program resumes the output before it ends or stops, so its cursor,
+// the script's next line and the shell's prompt show without Ctrl+Q.
+TEST(Jobs, APausedOutputFlowsAgainAtEveryEnding) {
+    enum class Ending { quit, suspend, terminate };
+    for (const Ending ending : {Ending::quit, Ending::suspend, Ending::terminate}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        TestInstallation installation;
+        write_long_topic(installation);
+        TerminalEmulator terminal(interactive_shell(installation));
+        ASSERT_TRUE(wait_for_prompts(terminal, 1));
+        terminal.type("sh -c '\"$0\"; echo \"after $?\"' " + quoted(TOPIC_EXPORT_BINARY) + "\r");
+        const auto script = export_under_way(terminal);
+        ASSERT_TRUE(script);
+        const auto program = child_of(*script);
+        ASSERT_TRUE(program);
+        terminal.type("\x13");  // Ctrl+S
+        ASSERT_TRUE(terminal.wait_until_output_stalls(*program));
+        switch (ending) {
+            case Ending::quit:
+                terminal.type(quit_key);
+                break;
+            case Ending::suspend:
+                terminal.type(suspend_key);
+                break;
+            case Ending::terminate:
+                kill(*program, SIGTERM);
+                break;
+        }
+        EXPECT_TRUE(
+            terminal.wait_for_screen_text(ending == Ending::suspend ? "Stopped" : "after 0", 10s))
+            << terminal.screen_text();
+        EXPECT_TRUE(wait_for_prompts(terminal, 2));
+        EXPECT_TRUE(terminal.cursor_visible());
+        if (ending == Ending::suspend) {
+            terminal.type("kill -9 %1\r");
+            EXPECT_TRUE(wait_for_prompts(terminal, 3));
+        }
+    }
+}
+
 TEST(Jobs, KillEndsAStoppedJobAndGivesItsListingBack) {
     for (const bool during_export : {false, true}) {
         TestInstallation installation;

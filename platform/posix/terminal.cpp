@@ -36,6 +36,13 @@ volatile std::sig_atomic_t settings_pending = 0;
 // How long the end waits for a terminal that does not read before it gives the terminal back.
 constexpr std::chrono::milliseconds end_patience{200};
 
+// Output paused by the user's Ctrl+S flows again. TCOON alone undoes only a TCOOFF (Linux
+// keeps the two stops apart), so the output is stopped by the program first (async-signal-safe).
+void resume_output(int fd) noexcept {
+    tcflow(fd, TCOOFF);
+    tcflow(fd, TCOON);
+}
+
 // Writes from a signal handler or at the end: never waits for a terminal that does not read.
 bool write_without_waiting(int fd, std::string_view bytes) noexcept {
     return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
@@ -45,7 +52,7 @@ bool write_without_waiting(int fd, std::string_view bytes) noexcept {
 // output is resumed, and when the terminal does not read, what waits in its queue is dropped
 // to make room for them (async-signal-safe).
 void write_restoring(int fd, std::string_view bytes) noexcept {
-    tcflow(fd, TCOON);
+    resume_output(fd);
     if (write_without_waiting(fd, bytes)) return;
     tcflush(fd, TCOFLUSH);
     write_without_waiting(fd, bytes);
@@ -549,6 +556,8 @@ void PosixTerminal::restore() {
     // written or set.
     if (!gone_ && in_foreground(fd_)) {
         take_answers_still_due();
+        // Output paused with Ctrl+S flows again: the shell's prompt must show.
+        resume_output(fd_);
         // The cursor stays where the last output left it.
         place(wanted_cursor_);
         std::string restoring(visible_at_start_ ? show_cursor_sequence : hide_cursor_sequence);
