@@ -31,6 +31,10 @@ class Screen {
     // Where the display's cursor stands, when something outside the program moved it (the
     // window was resized, the program was stopped and continued) since the last question.
     virtual std::optional<CellPosition> cursor_moved() { return std::nullopt; }
+    // The program was stopped and continued: whatever ran meanwhile may have written over the
+    // question being answered, which is to be shown again where the cursor now stands. Told
+    // once.
+    virtual bool continued() { return false; }
 };
 
 // A key as the PC keyboard gives it: its character byte (0 for a key without one), and whether
@@ -49,7 +53,8 @@ inline constexpr std::uint8_t escape_byte = 0x1B;
 class Keyboard {
   public:
     virtual ~Keyboard() = default;
-    // Waits as long as it takes; gives nothing when a break request ends the wait.
+    // Waits as long as it takes; gives nothing when a break request ends the wait, or when the
+    // program was continued after a stop (the screen's `continued`).
     virtual std::optional<Key> wait_key() = 0;
     // The program is busy: the break key must still be noticed without waiting, and every other
     // key typed meanwhile is kept for the next question (or for whatever runs after the program).

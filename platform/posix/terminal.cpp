@@ -31,6 +31,8 @@ termios emergency_active;
 bool emergency_visible = true;
 volatile std::sig_atomic_t emergency_hidden = 0;
 volatile std::sig_atomic_t display_changed = 0;
+// Continued after a stop: the question is shown again.
+volatile std::sig_atomic_t continued_after_stop = 0;
 // The program's settings wait to be set until it is the terminal's foreground job again.
 volatile std::sig_atomic_t settings_pending = 0;
 // How long the end waits for a terminal that does not read before it gives the terminal back.
@@ -111,6 +113,7 @@ void take_terminal_again() noexcept {
     tcsetattr(emergency_fd, TCSANOW, &emergency_active);
     if (emergency_hidden != 0) write_without_waiting(emergency_fd, hide_cursor_sequence);
     display_changed = 1;
+    continued_after_stop = 1;
 }
 
 void note_display_changed() noexcept {
@@ -463,12 +466,19 @@ std::optional<CellPosition> PosixTerminal::cursor_moved() {
     return at;
 }
 
+bool PosixTerminal::continued() {
+    if (continued_after_stop == 0) return false;
+    continued_after_stop = 0;
+    return true;
+}
+
 std::optional<Key> PosixTerminal::wait_key() {
     apply(Mode::reading);
     for (;;) {
         if (settings_pending != 0) keep_reading_settings();
         if (suspend_due_) suspend_job();
-        if (gone_) request_end();  // nobody is left to answer
+        if (continued_after_stop != 0) return std::nullopt;  // the question is shown again
+        if (gone_) request_end();                            // nobody is left to answer
         if (break_requested()) return std::nullopt;
         if (const auto key = take_key(keys_)) return key;
         std::array<pollfd, 2> waiting{pollfd{fd_, POLLIN, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};

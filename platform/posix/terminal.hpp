@@ -67,6 +67,7 @@ class PosixTerminal final : public Screen, public Keyboard {
     void show_cursor(bool visible) override;
     void flush() override;
     std::optional<CellPosition> cursor_moved() override;
+    bool continued() override;
 
     std::optional<Key> wait_key() override;
     void notice_typing() override;

@@ -165,14 +165,32 @@ void Console::erase_last(std::string& reply) {
     show_now();
 }
 
+void Console::show_question_again(const TextValue& prompt, const std::string& reply) {
+    // Whatever ran while the program was stopped wrote where it liked: the question and the
+    // reply typed so far stand again on the cursor's row, from its start, with nothing after
+    // them, and editing stays inside them.
+    follow_display();
+    cursor_ = ConsoleCursor{1, cursor_.row, false};
+    write_bytes(prompt.bytes());
+    write_bytes(reply);
+    if (!cursor_.wrap_pending) {
+        const auto rest = static_cast<std::size_t>(screen_.width() - cursor_.column + 1);
+        screen_.put(platform::CellPosition{cursor_.column, cursor_.row}, std::string(rest, ' '),
+                    attribute);
+    }
+    show_now();
+}
+
 TextValue Console::ask_text(const TextValue& prompt) {
     asking_ = prompt.bytes();
+    screen_.continued();  // a stop before the question changes nothing of it
     write_bytes(prompt.bytes());
     screen_.show_cursor(true);
     show_now();
     std::string reply;
     for (;;) {
         act_on_break();
+        if (screen_.continued()) show_question_again(prompt, reply);
         const auto key = keyboard_.wait_key();
         if (!key) continue;  // the wait ended on a break request: act on it above
         if (key->byte == enter && !key->left_arrow) break;

@@ -59,6 +59,8 @@ class Console {
     void scroll();
     void apply_fit_rule(std::size_t length);
     void erase_last(std::string& reply);
+    // After a stop and continue: the question and the reply so far, again.
+    void show_question_again(const TextValue& prompt, const std::string& reply);
     void follow_cursor();
     void follow_display();
 
