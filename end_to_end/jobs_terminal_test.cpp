@@ -306,6 +306,29 @@ TEST(Jobs, AfterAStopAtAQuestionTheQuestionAndTheReplyAreShownAgain) {
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
 }
 
+// On a terminal that cannot place its cursor the suspend key at a question stops the job too.
+TEST(Jobs, TheSuspendKeyStopsTheJobOnATerminalWithoutCursorAddressing) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator terminal(interactive_shell(installation));
+    ASSERT_TRUE(wait_for_prompts(terminal, 1));
+    terminal.type("TERM=dumb " + quoted(TOPIC_EXPORT_BINARY) + "\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    terminal.type("C:\\MO");
+    ASSERT_TRUE(terminal.wait_for_screen_text("? C:\\MO"));
+    terminal.type(suspend_key);
+    EXPECT_TRUE(terminal.wait_for_screen_text("Stopped")) << terminal.screen_text();
+    ASSERT_TRUE(wait_for_prompts(terminal, 2));
+    terminal.type("fg\r");
+    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
+    terminal.type("RQ\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+    terminal.type("F\r");
+    EXPECT_TRUE(terminal.wait_for_screen_text("File Closed"));
+    EXPECT_TRUE(wait_for_prompts(terminal, 3));
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
 TEST(Jobs, KillEndsAStoppedJobAndGivesItsListingBack) {
     for (const bool during_export : {false, true}) {
         TestInstallation installation;

@@ -151,6 +151,10 @@ void UnattendedKeyboard::decode(std::string_view bytes) {
             request_break();
             continue;
         }
+        if (suspend_.byte && byte == *suspend_.byte) {
+            suspend_.suspend();
+            continue;
+        }
         if (characters_ && (characters_->reading() || byte >= 0x80) &&
             characters_->take(byte, keys_)) {
             after_cr_ = false;

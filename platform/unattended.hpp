@@ -74,9 +74,16 @@ class UnattendedKeyboard final : public Keyboard {
 
     // `characters`: the character set the bytes are typed in (nothing: each byte is the code
     // page 437 byte it is); `break_byte`: a byte that is the break key (a terminal's quit key).
+    // The suspend key of a terminal: `suspend_byte`, on which `suspend` stops the job.
+    struct Suspend {
+        std::optional<std::uint8_t> byte;
+        std::function<void()> suspend;
+    };
+
     explicit UnattendedKeyboard(Input input, const Charset* characters = nullptr,
-                                std::optional<std::uint8_t> break_byte = std::nullopt)
-        : input_(std::move(input)), break_byte_(break_byte) {
+                                std::optional<std::uint8_t> break_byte = std::nullopt,
+                                Suspend suspend = {})
+        : input_(std::move(input)), break_byte_(break_byte), suspend_(std::move(suspend)) {
         if (characters != nullptr) characters_.emplace(*characters);
     }
 
@@ -90,6 +97,7 @@ class UnattendedKeyboard final : public Keyboard {
 
     Input input_;
     std::optional<std::uint8_t> break_byte_;
+    Suspend suspend_;
     std::optional<TypedCharacters> characters_;
     std::deque<Key> keys_;
     bool after_cr_ = false;
@@ -107,13 +115,14 @@ class UnattendedDevice final : public ConsoleDevice {
         : charset_(std::move(charset)),
           screen_(*charset_, std::move(output)),
           keyboard_(std::move(input), replies_as_bytes ? nullptr : charset_.get()) {}
-    // On a terminal that cannot place its cursor: the question's row is shown live and the
-    // terminal's quit byte is the break key.
+    // On a terminal that cannot place its cursor: the question's row is shown live, the
+    // terminal's quit byte is the break key and its suspend byte the suspend key.
     UnattendedDevice(std::unique_ptr<Charset> charset, UnattendedScreen::Output output,
-                     UnattendedKeyboard::Input input, std::optional<std::uint8_t> break_byte)
+                     UnattendedKeyboard::Input input, std::optional<std::uint8_t> break_byte,
+                     UnattendedKeyboard::Suspend suspend)
         : charset_(std::move(charset)),
           screen_(*charset_, std::move(output), true),
-          keyboard_(std::move(input), charset_.get(), break_byte) {}
+          keyboard_(std::move(input), charset_.get(), break_byte, std::move(suspend)) {}
     Screen& screen() override { return screen_; }
     Keyboard& keyboard() override { return keyboard_; }
     void restore() override { screen_.finish(); }

@@ -12,6 +12,7 @@
 #include "platform/posix/break_wakeup.hpp"
 #include "platform/posix/locale_charset.hpp"
 #include "platform/posix/posix_io.hpp"
+#include "platform/posix/terminal_settings.hpp"
 #include "platform/unattended.hpp"
 
 namespace topic_export::platform {
@@ -33,15 +34,16 @@ class DumbTerminal final : public ConsoleDevice {
                   if (got <= 0) return std::string();  // the terminal hung up
                   return std::string(chunk, static_cast<std::size_t>(got));
               },
-              quit_byte(saved)) {
+              control_byte_of(saved, VQUIT),
+              {control_byte_of(saved, VSUSP), [this] { suspend(); }}) {
         // Keys one at a time, without the terminal's own echo and signal keys; the output keeps
         // its line handling, so that a line feed starts the next line.
-        termios reading = saved_;
-        reading.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-        reading.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
-        reading.c_cc[VMIN] = 1;
-        reading.c_cc[VTIME] = 0;
-        tcsetattr(fd_, TCSANOW, &reading);
+        reading_ = saved_;
+        reading_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+        reading_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+        reading_.c_cc[VMIN] = 1;
+        reading_.c_cc[VTIME] = 0;
+        tcsetattr(fd_, TCSANOW, &reading_);
     }
     ~DumbTerminal() override {
         restore();
@@ -60,13 +62,18 @@ class DumbTerminal final : public ConsoleDevice {
     }
 
   private:
-    static std::optional<std::uint8_t> quit_byte(const termios& settings) {
-        if (settings.c_cc[VQUIT] == _POSIX_VDISABLE) return std::nullopt;
-        return static_cast<std::uint8_t>(settings.c_cc[VQUIT]);
+    // The suspend key at a question stops the job as it does during an export, the terminal's
+    // settings given back meanwhile.
+    void suspend() {
+        if (!job_can_stop()) return;
+        tcsetattr(fd_, TCSANOW, &saved_);
+        stop_job();
+        if (in_foreground(fd_)) tcsetattr(fd_, TCSANOW, &reading_);
     }
 
     int fd_;
     termios saved_;
+    termios reading_{};
     UnattendedDevice device_;
     bool restored_ = false;
 };

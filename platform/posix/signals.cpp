@@ -8,6 +8,7 @@
 #include "platform/break_request.hpp"
 #include "platform/posix/break_wakeup.hpp"
 #include "platform/posix/terminal.hpp"
+#include "platform/posix/terminal_settings.hpp"
 
 namespace topic_export::platform {
 namespace {
@@ -100,8 +101,7 @@ void SignalHandlers::keep(int signal, void (*handler)(int), int flags) {
 // A request to end or to stop that was ignored when the program started was ignored on
 // purpose (nohup, trap '', the background jobs of a shell without job control).
 void SignalHandlers::keep_unless_ignored(int signal, void (*handler)(int), int flags) {
-    struct sigaction now {};
-    if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
+    if (signal_ignored(signal)) return;
     keep(signal, handler, flags);
 }
 

@@ -60,17 +60,12 @@ void write_restoring(int fd, std::string_view bytes) noexcept {
     write_without_waiting(fd, bytes);
 }
 
-bool ignored_now(int signal) {
-    struct sigaction now {};
-    return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
-}
-
 // Started in the background, the program waits to be brought forward before it asks or draws
 // anything, as full-screen programs do: until then the terminal is the shell's. Nothing could
 // bring an orphaned job forward, and a stop for input ignored on purpose stays ignored.
 void wait_for_foreground(int fd) {
     while (!in_foreground(fd) && tcgetpgrp(fd) > 0 && !process_group_orphaned() &&
-           !ignored_now(SIGTTIN) && !break_requested()) {
+           !signal_ignored(SIGTTIN) && !break_requested()) {
         kill(0, SIGTTIN);  // stops the job as a read from the background would
     }
 }
@@ -165,7 +160,7 @@ PosixTerminal::PosixTerminal(int fd, const termios& saved, bool owned)
       owned_(owned),
       saved_(saved),
       job_of_its_own_(leads_its_group() && is_controlling_terminal(fd)),
-      hangup_ignored_(ignored_now(SIGHUP)),
+      hangup_ignored_(signal_ignored(SIGHUP)),
       reading_settings_(raw_settings(saved)),
       busy_settings_(busy_settings(saved, job_of_its_own_)),
       charset_(charset_of_locale(CharsetUse::terminal)),
@@ -416,22 +411,9 @@ bool PosixTerminal::write_out(std::optional<std::chrono::milliseconds> patience)
 
 void PosixTerminal::suspend_job() {
     suspend_due_ = false;
-    // Nothing could continue an orphaned job, and a suspend ignored on purpose stays so: the
-    // key does nothing there.
-    if (process_group_orphaned() || ignored_now(SIGTSTP)) return;
-    // The terminal is given back first; then the whole job stops in one signal, as for the
-    // terminal's own suspend key, this process as the call returns. A shell that knows only the
-    // script around the program continues the job once the script stopped: a stop of this
-    // process that came later (from a handler) would outlive that continue, and the job would
-    // hang; a pending stop is cancelled by it.
+    if (!job_can_stop()) return;
     restore_terminal_in_emergency();
-    struct sigaction own {};
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGTSTP, &stop, &own);
-    kill(0, SIGTSTP);
-    sigaction(SIGTSTP, &own, nullptr);
+    stop_job();
     take_terminal_again();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <iterator>
 
 namespace topic_export::platform {
@@ -62,6 +63,29 @@ bool process_group_orphaned() noexcept {
     if (getsid(0) == getpid()) return true;
     const pid_t parent = getppid();
     return parent == 1 || getsid(parent) != getsid(0);
+}
+
+bool signal_ignored(int signal) {
+    struct sigaction now {};
+    return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
+bool job_can_stop() {
+    return !process_group_orphaned() && !signal_ignored(SIGTSTP);
+}
+
+void stop_job() {
+    // The whole job stops in one signal, as for the terminal's own suspend key, this process as
+    // the call returns. A shell that knows only the script around the program continues the job
+    // once the script stopped: a stop of this process that came later (from a handler) would
+    // outlive that continue, and the job would hang; a pending stop is cancelled by it.
+    struct sigaction own {};
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &own);
+    kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &own, nullptr);
 }
 
 std::optional<std::uint8_t> control_byte_of(const termios& settings, int which) {

@@ -28,6 +28,14 @@ bool is_controlling_terminal(int fd) noexcept;
 bool leads_its_group();
 // No shell of the session could continue the process's group after a stop.
 bool process_group_orphaned() noexcept;
+// The signal's action is to ignore it: ignored on purpose when the program started.
+bool signal_ignored(int signal);
+// The suspend key may stop the job: a shell could continue it (the group is not orphaned) and
+// the stop was not ignored on purpose at the start (trap '' TSTP).
+bool job_can_stop();
+// Stops the whole job as the terminal's suspend key does; returns once it is continued. The
+// terminal is to be given back before.
+void stop_job();
 // A control character of the settings (VQUIT, VSUSP), nothing where it is disabled.
 std::optional<std::uint8_t> control_byte_of(const termios& settings, int which);
 
