@@ -144,6 +144,33 @@ TEST(Dialogue, ControlKeysAreReplyCharactersAtBothQuestions) {
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
 }
 
+// An earlier program left a scroll region (the cursor below it) and the keypad in application
+// mode: the dialogue starts where the cursor stood, the whole screen scrolls, and the keypad's
+// Enter ends a reply.
+TEST(Dialogue, ATerminalLeftInAnOddStateIsPutRight) {
+    TestInstallation installation;
+    installation.write_paths();
+    installation.write_topics({{"MANY", 'F'}});
+    std::vector<TestEntry> entries;
+    for (int entry = 1; entry <= 30; ++entry) entries.push_back({"E" + std::to_string(entry), "x"});
+    installation.write_data("MANY", entries);
+    TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+    options.earlier_output = "earlier\r\n\x1b[5;10r\x1b[20;1H\x1b[?1h\x1b=";
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_text(20, first_question)) << terminal.screen_text();
+    terminal.type("C:\\MORQ\x1bOM");
+    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+    terminal.type("F\x1bOM");
+    ASSERT_EQ(terminal.wait_for_exit(), 0);
+    // 36 rows were written from row 20 on: the screen scrolled by 31 rows, line after line.
+    for (int row = 1; row <= 23; ++row) {
+        std::string name = "E" + std::to_string(row + 7);
+        name.resize(12, ' ');
+        EXPECT_EQ(terminal.row_text(row), "File          " + name + "   exported") << "row " << row;
+    }
+    EXPECT_EQ(terminal.row_text(24), "File Closed");
+}
+
 TEST(Dialogue, ATypedUmlautEchoesAndSelectsTheUpperCaseTopic) {
     TestInstallation installation;
     installation.write_paths();

@@ -222,6 +222,7 @@ bool PosixTerminal::take_typed_ahead() {
 }
 
 void PosixTerminal::ask_start_state() {
+    out_ += normal_state;
     starting_ = true;
     // With both replies typed ahead the cursor is taken as on a terminal that never answers.
     if (!take_typed_ahead()) {
