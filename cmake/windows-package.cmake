@@ -1,6 +1,6 @@
-# The Windows zip: both executables, the README and the licence, at its top level.
+# The Windows zip: both executables, the README, the licence and the nightly batch file.
 install(TARGETS topic-export topic-export-386 RUNTIME DESTINATION .)
-install(FILES README.md LICENSE DESTINATION .)
+install(FILES README.md LICENSE doc/windows/nightly-listings.bat DESTINATION .)
 set(CPACK_PACKAGE_NAME topic-export)
 set(CPACK_PACKAGE_FILE_NAME topic-export-${PROJECT_VERSION}-windows-x86_64)
 set(CPACK_GENERATOR ZIP)

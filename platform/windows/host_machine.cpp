@@ -39,11 +39,13 @@ class WindowsMachine final : public Machine {
     void install_handlers() override { signals_.install(); }
     void remove_handlers() override { signals_.remove(); }
 
-    void write_standard_output(std::string_view bytes) override {
-        write_handle(STD_OUTPUT_HANDLE, bytes);
-    }
+    void write_standard_output(std::string_view bytes) override { output_.write(bytes); }
     void write_standard_error(std::string_view bytes) override {
         write_handle(STD_ERROR_HANDLE, bytes);
+    }
+    std::string signal_name(int signal) const override { return control_event_name(signal); }
+    std::optional<std::string> standard_output_failure() const override {
+        return output_.failure();
     }
 
     std::unique_ptr<ConsoleDevice> open_console() override {
@@ -58,7 +60,7 @@ class WindowsMachine final : public Machine {
         if (output == nullptr || output == INVALID_HANDLE_VALUE) return nullptr;
         return std::make_unique<UnattendedDevice>(
             charset_of_code_page(GetACP()),
-            [](std::string_view bytes) { write_handle(STD_OUTPUT_HANDLE, bytes); },
+            [this](std::string_view bytes) { output_.write(bytes); },
             read_unattended);
     }
 
@@ -70,6 +72,7 @@ class WindowsMachine final : public Machine {
   private:
     std::optional<WindowsDosFiles> files_;
     SignalHandlers signals_;
+    StandardOutput output_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <windows.h>
 
 namespace topic_export::platform {
@@ -18,6 +20,10 @@ class SignalHandlers {
     LPTOP_LEVEL_EXCEPTION_FILTER previous_filter_ = nullptr;
     bool installed_ = false;
 };
+
+// The console control event that a request to end numbered `number` came from, by its name
+// ("CTRL_C_EVENT").
+std::string control_event_name(int number);
 
 // The console a fault gives back (nothing while there is none).
 void note_console_in_use(WindowsConsole* console);
