@@ -14,6 +14,9 @@ std::string_view cp437_glyph(std::uint8_t byte);
 // The byte whose glyph is this one UTF-8 character, if code page 437 has it.
 std::optional<std::uint8_t> cp437_byte(std::string_view utf8);
 
+// A Unicode character as UTF-8.
+std::string utf8_of(std::uint32_t code);
+
 // How many bytes a UTF-8 sequence with this lead byte has (0 for a byte that cannot lead).
 std::size_t utf8_sequence_length(std::uint8_t lead);
 

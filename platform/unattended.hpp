@@ -66,6 +66,10 @@ class UnattendedScreen final : public Screen {
 // sequences. A line feed, a CR or CR LF is Enter, BS and DEL erase the last character, ESC the
 // whole reply, and every other byte is that character. At the end of the input the run ends as
 // the break does.
+// A replies file as an editor writes it: a byte-order mark at its start (UTF-8, UTF-16 LE or
+// BE) says its encoding and is no character. Without one the bytes are in the host's character
+// set, or, where `utf8_when_valid` (Windows, whose editors write UTF-8 by default), in UTF-8
+// when its first character beyond ASCII is valid UTF-8.
 class UnattendedKeyboard final : public Keyboard {
   public:
     // More bytes of the input: some, none at its end, or nothing when a break request ended
@@ -82,8 +86,11 @@ class UnattendedKeyboard final : public Keyboard {
 
     explicit UnattendedKeyboard(Input input, const Charset* characters = nullptr,
                                 std::optional<std::uint8_t> break_byte = std::nullopt,
-                                Suspend suspend = {})
-        : input_(std::move(input)), break_byte_(break_byte), suspend_(std::move(suspend)) {
+                                Suspend suspend = {}, bool utf8_when_valid = false)
+        : input_(std::move(input)),
+          break_byte_(break_byte),
+          suspend_(std::move(suspend)),
+          utf8_when_valid_(utf8_when_valid) {
         if (characters != nullptr) characters_.emplace(*characters);
     }
 
@@ -93,11 +100,18 @@ class UnattendedKeyboard final : public Keyboard {
     bool input_ended() const { return ended_; }
 
   private:
+    enum class Encoding : std::uint8_t { undecided, as_given, utf8, utf16le, utf16be };
+    // The bytes of the input in the encoding the keys are read in; some may wait for more.
+    std::string take_encoded(std::string_view bytes, bool at_end);
     void decode(std::string_view bytes);
 
     Input input_;
     std::optional<std::uint8_t> break_byte_;
     Suspend suspend_;
+    bool utf8_when_valid_;
+    Encoding encoding_ = Encoding::undecided;
+    bool beyond_ascii_seen_ = false;
+    std::string held_;
     std::optional<TypedCharacters> characters_;
     std::deque<Key> keys_;
     bool after_cr_ = false;
@@ -111,10 +125,12 @@ class UnattendedDevice final : public ConsoleDevice {
     // The replies are read in the same character set, unless `replies_as_bytes` (the C locale,
     // whose bytes above 127 stay the code page 437 bytes they are).
     UnattendedDevice(std::unique_ptr<Charset> charset, UnattendedScreen::Output output,
-                     UnattendedKeyboard::Input input, bool replies_as_bytes = false)
+                     UnattendedKeyboard::Input input, bool replies_as_bytes = false,
+                     bool utf8_when_valid = false)
         : charset_(std::move(charset)),
           screen_(*charset_, std::move(output)),
-          keyboard_(std::move(input), replies_as_bytes ? nullptr : charset_.get()) {}
+          keyboard_(std::move(input), replies_as_bytes ? nullptr : charset_.get(), std::nullopt, {},
+                    utf8_when_valid) {}
     // On a terminal that cannot place its cursor: the question's row is shown live, the
     // terminal's quit byte is the break key and its suspend byte the suspend key.
     UnattendedDevice(std::unique_ptr<Charset> charset, UnattendedScreen::Output output,

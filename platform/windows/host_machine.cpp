@@ -60,8 +60,7 @@ class WindowsMachine final : public Machine {
         if (output == nullptr || output == INVALID_HANDLE_VALUE) return nullptr;
         return std::make_unique<UnattendedDevice>(
             charset_of_code_page(GetACP()),
-            [this](std::string_view bytes) { output_.write(bytes); },
-            read_unattended);
+            [this](std::string_view bytes) { output_.write(bytes); }, read_unattended, false, true);
     }
 
     DosFiles& files() override {
@@ -79,8 +78,9 @@ class WindowsMachine final : public Machine {
 
 std::string_view host_usage_notes() {
     return R"(Drives and folders are Windows' own: C:\MORQ is C:\MORQ, and the listings go
-into the current folder. The replies and the unattended transcript are in the
-ANSI code page. A scheduled task (Task Scheduler, schtasks) always has a
+into the current folder. A replies file is read as UTF-8 where it is valid
+UTF-8 (Notepad's default) or has a byte-order mark (UTF-8, UTF-16), otherwise
+in the ANSI code page, as the unattended transcript is written. A scheduled task (Task Scheduler, schtasks) always has a
 console: give it --unattended and the replies from a file (< replies.txt).
 )";
 }

@@ -8,8 +8,7 @@ DWORD write_handle(DWORD which, std::string_view bytes) {
     const HANDLE handle = GetStdHandle(which);
     while (!bytes.empty() && handle != nullptr && handle != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
-        if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                       nullptr)) {
+        if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
             return GetLastError();
         }
         if (written == 0) return ERROR_WRITE_FAULT;
