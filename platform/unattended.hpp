@@ -124,13 +124,19 @@ class UnattendedDevice final : public ConsoleDevice {
   public:
     // The replies are read in the same character set, unless `replies_as_bytes` (the C locale,
     // whose bytes above 127 stay the code page 437 bytes they are).
+    // `replies_charset`: the replies' own, where they are read in another than the screen's.
     UnattendedDevice(std::unique_ptr<Charset> charset, UnattendedScreen::Output output,
                      UnattendedKeyboard::Input input, bool replies_as_bytes = false,
-                     bool utf8_when_valid = false)
+                     bool utf8_when_valid = false,
+                     std::unique_ptr<Charset> replies_charset = nullptr)
         : charset_(std::move(charset)),
+          replies_charset_(std::move(replies_charset)),
           screen_(*charset_, std::move(output)),
-          keyboard_(std::move(input), replies_as_bytes ? nullptr : charset_.get(), std::nullopt, {},
-                    utf8_when_valid) {}
+          keyboard_(std::move(input),
+                    replies_as_bytes   ? nullptr
+                    : replies_charset_ ? replies_charset_.get()
+                                       : charset_.get(),
+                    std::nullopt, {}, utf8_when_valid) {}
     // On a terminal that cannot place its cursor: the question's row is shown live, the
     // terminal's quit byte is the break key and its suspend byte the suspend key.
     UnattendedDevice(std::unique_ptr<Charset> charset, UnattendedScreen::Output output,
@@ -147,6 +153,7 @@ class UnattendedDevice final : public ConsoleDevice {
 
   private:
     std::unique_ptr<Charset> charset_;
+    std::unique_ptr<Charset> replies_charset_;
     UnattendedScreen screen_;
     UnattendedKeyboard keyboard_;
 };

@@ -42,6 +42,7 @@ const std::vector<DosNameCase> cases{
     {"LPT1 is the printer", "..\\MORQ", "..\\MORQ\\DATA", "LPT1", 71, ""},
     {"LPT2 is the printer", "..\\MORQ", "..\\MORQ\\DATA", "LPT2", 71, ""},
     {"LPT3 is the printer", "..\\MORQ", "..\\MORQ\\DATA", "LPT3", 71, ""},
+    {"CON is the console, from which nothing is read", "..\\MORQ", "..\\MORQ\\DATA", "CON", 0, ""},
     {"COM9 is a file to DOS", "..\\MORQ", "..\\MORQ\\DATA", "COM9", 0, "In DATA"},
     {"LPT9 is a file to DOS", "..\\MORQ", "..\\MORQ\\DATA", "LPT9", 0, "In DATA"},
     {"CONIN$ is a file to DOS", "..\\MORQ", "..\\MORQ\\DATA", "CONIN$", 0, "In DATA"},

@@ -179,7 +179,12 @@ std::optional<Handle> PosixDosFiles::open_host(std::string_view name, Access acc
         path = device;
         create = false;
     }
-    const int fd = open_path(path, flags, create, create || access != Access::read_only);
+    int fd = open_path(path, flags, create, create || access != Access::read_only);
+    if (fd < 0 && host.device == DosDevice::console && errno == ENXIO) {
+        // No terminal (an unattended run): CON is there all the same, and nothing is read
+        // from it, as on a host without a console.
+        fd = open_path(device_path(DosDevice::null_device), flags, false, true);
+    }
     if (fd < 0) {
         if (!last_error_.interrupted) fail(errno, HostCall::open);
         return std::nullopt;

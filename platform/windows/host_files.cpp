@@ -76,7 +76,9 @@ std::variant<std::wstring, DWORD> host_path_of(std::string_view dos_name) {
             case DosDevice::null_device:
                 return std::wstring(L"NUL");
             case DosDevice::console:
-                return std::wstring(L"CON");
+                // Without a console (an unattended run) CON is there all the same, and
+                // nothing is read from it.
+                return std::wstring(GetConsoleCP() != 0 ? L"CON" : L"NUL");
             default:
                 return DWORD{ERROR_NOT_READY};
         }

@@ -58,9 +58,14 @@ class WindowsMachine final : public Machine {
         // standard output to show the screen on.
         const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
         if (output == nullptr || output == INVALID_HANDLE_VALUE) return nullptr;
+        // Into a console the transcript is UTF-8, which the console shows in its own
+        // characters; into a file or a pipe it is in the ANSI code page.
+        const bool console = is_console(STD_OUTPUT_HANDLE);
+        output_.use_code_page(console ? CP_UTF8 : CP_ACP);
         return std::make_unique<UnattendedDevice>(
-            charset_of_code_page(GetACP()),
-            [this](std::string_view bytes) { output_.write(bytes); }, read_unattended, false, true);
+            console ? std::make_unique<Charset>() : charset_of_code_page(GetACP()),
+            [this](std::string_view bytes) { output_.write(bytes); }, read_unattended, false, true,
+            charset_of_code_page(GetACP()));
     }
 
     DosFiles& files() override {
@@ -80,8 +85,10 @@ std::string_view host_usage_notes() {
     return R"(Drives and folders are Windows' own: C:\MORQ is C:\MORQ, and the listings go
 into the current folder. A replies file is read as UTF-8 where it is valid
 UTF-8 (Notepad's default) or has a byte-order mark (UTF-8, UTF-16), otherwise
-in the ANSI code page, as the unattended transcript is written. A scheduled task (Task Scheduler, schtasks) always has a
-console: give it --unattended and the replies from a file (< replies.txt).
+in the ANSI code page. The unattended transcript is in the console's own
+characters, or in the ANSI code page with CR LF line ends in a file or pipe.
+A scheduled task (Task Scheduler, schtasks) always has a console: give it
+--unattended and the replies from a file (< replies.txt).
 )";
 }
 

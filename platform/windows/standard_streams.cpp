@@ -4,9 +4,11 @@
 
 namespace topic_export::platform {
 
-DWORD write_handle(DWORD which, std::string_view bytes) {
-    const HANDLE handle = GetStdHandle(which);
-    while (!bytes.empty() && handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+namespace {
+
+// Writes all of `bytes` to a handle while it takes them.
+DWORD write_bytes(HANDLE handle, std::string_view bytes) {
+    while (!bytes.empty()) {
         DWORD written = 0;
         if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
             return GetLastError();
@@ -15,6 +17,41 @@ DWORD write_handle(DWORD which, std::string_view bytes) {
         bytes.remove_prefix(written);
     }
     return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool is_console(DWORD which) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+DWORD write_handle(DWORD which, std::string_view bytes, unsigned code_page) {
+    const HANDLE handle = GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || bytes.empty()) {
+        return ERROR_SUCCESS;
+    }
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) {
+        // A console shows its own characters whatever its code page: the wide-character call.
+        const int size = static_cast<int>(bytes.size());
+        std::wstring wide(bytes.size(), L'\0');
+        const int length = MultiByteToWideChar(code_page, 0, bytes.data(), size, wide.data(), size);
+        DWORD written = 0;
+        if (length <= 0 ||
+            !WriteConsoleW(handle, wide.data(), static_cast<DWORD>(length), &written, nullptr)) {
+            return GetLastError();
+        }
+        return ERROR_SUCCESS;
+    }
+    // A file or a pipe gets the line ends of Windows' text files.
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 16);
+    for (const char c : bytes) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    return write_bytes(handle, text);
 }
 
 std::string message_of(DWORD error) {
@@ -31,7 +68,7 @@ std::string message_of(DWORD error) {
 
 void StandardOutput::write(std::string_view bytes) {
     if (error_ != ERROR_SUCCESS) return;  // the rest of the run goes on without it
-    error_ = write_handle(STD_OUTPUT_HANDLE, bytes);
+    error_ = write_handle(STD_OUTPUT_HANDLE, bytes, code_page_);
 }
 
 std::optional<std::string> StandardOutput::failure() const {
