@@ -171,6 +171,21 @@ TEST(Dialogue, ATerminalLeftInAnOddStateIsPutRight) {
     EXPECT_EQ(terminal.row_text(24), "File Closed");
 }
 
+// Origin mode left on, with a scroll region: the question appears where the cursor stood.
+TEST(Dialogue, OriginModeLeftOnChangesNothingOfWhereTheDialogueStarts) {
+    TerminalEmulator::Options options = plain_options();
+    options.earlier_output = "earlier\r\n\x1b[3;20r\x1b[?6h\x1b[9;1H";  // row 11 of the screen
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_text(11, first_question)) << terminal.screen_text();
+    terminal.type("abc");
+    ASSERT_TRUE(terminal.wait_for_text(11, "? abc"));
+    EXPECT_EQ(terminal.row_text(1), "earlier");
+    EXPECT_EQ(terminal.cursor_row(), 11);
+    EXPECT_EQ(terminal.cursor_column(), 28);
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
 TEST(Dialogue, ATypedUmlautEchoesAndSelectsTheUpperCaseTopic) {
     TestInstallation installation;
     installation.write_paths();

@@ -16,8 +16,8 @@ inline constexpr std::string_view hide_cursor_sequence = "\x1b[?25l";
 inline constexpr std::string_view default_colours = "\x1b[0m";
 inline constexpr std::string_view cursor_question = "\x1b[6n";
 // Puts right what an earlier program may have left on: a scroll region (reset between saving
-// and restoring the cursor, so that nothing moves), and the keypad and cursor keys in
-// application mode.
+// and restoring the cursor, so that nothing moves; origin mode then places as the whole screen
+// does), and the keypad and cursor keys in application mode.
 inline constexpr std::string_view normal_state =
     "\x1b"
     "7\x1b[r\x1b"
