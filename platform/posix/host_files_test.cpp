@@ -143,6 +143,8 @@ TEST_F(HostFiles, AWriteOnlyRecordFileOpensWriteOnlyAndRefusesItsRead) {
         },
         true);
     EXPECT_EQ(result, 75);
+    // Readable again for whoever runs the test, to see that nothing was written.
+    chmod((temp / "WONLY.DAT").c_str(), 0600);
     EXPECT_EQ(read_file(temp / "WONLY.DAT"), std::string(582, 'w'));
 }
 
