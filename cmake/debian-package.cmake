@@ -14,6 +14,8 @@ configure_file(doc/changelog ${PROJECT_BINARY_DIR}/doc/changelog COPYONLY)
 configure_file(doc/nightly/crontab.in ${PROJECT_BINARY_DIR}/doc/nightly/crontab @ONLY)
 configure_file(doc/nightly/topic-export.service.in ${PROJECT_BINARY_DIR}/doc/nightly/topic-export.service @ONLY)
 configure_file(doc/nightly/topic-export.timer ${PROJECT_BINARY_DIR}/doc/nightly/topic-export.timer COPYONLY)
+configure_file(doc/nightly/topic-export@.service.in
+  ${PROJECT_BINARY_DIR}/doc/nightly/topic-export@.service @ONLY)
 set(compressed_docs)
 foreach(page topic-export.1 topic-export-386.1 changelog)
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${page}.gz
@@ -29,6 +31,8 @@ install(FILES README.md LICENSE doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
 install(FILES ${PROJECT_BINARY_DIR}/doc/nightly/crontab
   ${PROJECT_BINARY_DIR}/doc/nightly/topic-export.service
   ${PROJECT_BINARY_DIR}/doc/nightly/topic-export.timer
+  ${PROJECT_BINARY_DIR}/doc/nightly/topic-export@.service
+  doc/nightly/topic-export@.timer doc/nightly/example.conf doc/nightly/example.replies
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The Debian package.
