@@ -102,7 +102,7 @@ class PosixMachine final : public Machine {
 
 std::string_view host_usage_notes() {
     return R"(Environment:
-  TOPIC_EXPORT_DRIVE_C=DIR   the host directory that drive C: stands for (D
+  TOPIC_EXPORT_DRIVE_C=DIR   the host directory that drive C: stands for (A
                              to Z likewise); a drive without one stands for /
   LC_ALL, LC_CTYPE, LANG     the character set of the terminal, the replies
                              and the output
