@@ -8,18 +8,20 @@ install(TARGETS topic-export topic-export-386 RUNTIME DESTINATION ${CMAKE_INSTAL
 # The manual page carries the build's version; the nightly examples name the program where this
 # build installs it.
 set(TOPIC_EXPORT_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}/topic-export)
+set(TOPIC_EXPORT_DOCS ${CMAKE_INSTALL_FULL_DOCDIR})
 set(TOPIC_EXPORT_EXAMPLES ${CMAKE_INSTALL_FULL_DOCDIR}/examples)
 configure_file(doc/topic-export.1.in ${PROJECT_BINARY_DIR}/doc/topic-export.1 @ONLY)
 configure_file(doc/topic-export-386.1 ${PROJECT_BINARY_DIR}/doc/topic-export-386.1 COPYONLY)
 configure_file(doc/changelog ${PROJECT_BINARY_DIR}/doc/changelog COPYONLY)
 configure_file(README.md ${PROJECT_BINARY_DIR}/doc/README.md COPYONLY)
+configure_file(doc/reference.md ${PROJECT_BINARY_DIR}/doc/reference.md COPYONLY)
 configure_file(doc/nightly/crontab.in ${PROJECT_BINARY_DIR}/doc/nightly/crontab @ONLY)
 configure_file(doc/nightly/topic-export.service.in ${PROJECT_BINARY_DIR}/doc/nightly/topic-export.service @ONLY)
 configure_file(doc/nightly/topic-export.timer ${PROJECT_BINARY_DIR}/doc/nightly/topic-export.timer COPYONLY)
 configure_file(doc/nightly/topic-export@.service.in
   ${PROJECT_BINARY_DIR}/doc/nightly/topic-export@.service @ONLY)
 set(compressed_docs)
-foreach(page topic-export.1 topic-export-386.1 changelog README.md)
+foreach(page topic-export.1 topic-export-386.1 changelog README.md reference.md)
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${page}.gz
     COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/doc/${page} > ${PROJECT_BINARY_DIR}/${page}.gz
     DEPENDS ${PROJECT_BINARY_DIR}/doc/${page} VERBATIM)
@@ -28,7 +30,7 @@ endforeach()
 add_custom_target(compressed-docs ALL DEPENDS ${compressed_docs})
 install(FILES ${PROJECT_BINARY_DIR}/topic-export.1.gz ${PROJECT_BINARY_DIR}/topic-export-386.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_BINARY_DIR}/README.md.gz LICENSE doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+install(FILES ${PROJECT_BINARY_DIR}/README.md.gz ${PROJECT_BINARY_DIR}/reference.md.gz LICENSE doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_BINARY_DIR}/doc/nightly/crontab
   ${PROJECT_BINARY_DIR}/doc/nightly/topic-export.service
