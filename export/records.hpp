@@ -21,31 +21,21 @@ struct RecordBuffer {
     }
 };
 
-// Record 1 of syspaths.cfg holds the data directory.
-struct SystemPathsRecord : RecordBuffer<360> {
-    static constexpr std::size_t data_directory_offset = 280;
-    static constexpr std::size_t data_directory_width = 40;
-    FixedText data_directory() { return field(data_directory_offset, data_directory_width); }
-};
-
-// A row of database.cfg: one database topic.
-struct TopicRow : RecordBuffer<131> {
-    static constexpr std::size_t file_name_offset = 0;
-    static constexpr std::size_t file_name_width = 8;
-    static constexpr std::size_t topic_letter_offset = 74;
-    static constexpr std::size_t topic_letter_width = 1;
-    FixedText file_name() { return field(file_name_offset, file_name_width); }
-    FixedText topic_letter() { return field(topic_letter_offset, topic_letter_width); }
-};
-
-// A record of a topic's .DAT file: one file of the topic.
-struct FileEntry : RecordBuffer<582> {
-    static constexpr std::size_t description_offset = 268;
-    static constexpr std::size_t description_width = 64;
-    static constexpr std::size_t file_name_offset = 382;
-    static constexpr std::size_t file_name_width = 12;
-    FixedText description() { return field(description_offset, description_width); }
-    FixedText file_name() { return field(file_name_offset, file_name_width); }
-};
+// The records of the installation's files, one buffer type each, with an accessor and the
+// offset and width of each field (export/records.def).
+#define TOPIC_EXPORT_RECORD(layout, record_length) struct layout : RecordBuffer<record_length> {
+#define TOPIC_EXPORT_FIELD(name, offset, width)          \
+    static constexpr std::size_t name##_offset = offset; \
+    static constexpr std::size_t name##_width = width;   \
+    FixedText name() {                                   \
+        return field(name##_offset, name##_width);       \
+    }
+#define TOPIC_EXPORT_END_RECORD \
+    }                           \
+    ;
+#include "export/records.def"
+#undef TOPIC_EXPORT_RECORD
+#undef TOPIC_EXPORT_FIELD
+#undef TOPIC_EXPORT_END_RECORD
 
 }  // namespace topic_export

@@ -3,22 +3,30 @@ listing the export makes of them: shared by the end-to-end scripts."""
 
 
 import pathlib
-import re
 
 SOURCES = pathlib.Path(__file__).resolve().parent.parent
 
 
 def record_layouts():
-    """Each record's length and its fields' offsets and widths, read from the layouts the
-    program is built with (export/records.hpp): {"FileEntry": {"length": 582, ...}}."""
-    text = (SOURCES / "export" / "records.hpp").read_text()
+    """Each record's length and its fields' offsets and widths, read as data from the table the
+    program's record buffers are made from (export/records.def):
+    {"FileEntry": {"length": 582, "description_offset": 268, ...}}."""
     layouts = {}
-    for name, length, body in re.findall(r"struct (\w+) : RecordBuffer<(\d+)> \{(.*?)\n\};",
-                                         text, re.S):
-        layout = {"length": int(length)}
-        for field_name, value in re.findall(r"constexpr std::size_t (\w+) = (\d+);", body):
-            layout[field_name] = int(value)
-        layouts[name] = layout
+    layout = None
+    for line in (SOURCES / "export" / "records.def").read_text().splitlines():
+        if line.startswith("//") or not line.strip():
+            continue
+        name, _, rest = line.partition("(")
+        values = [value.strip() for value in rest.rstrip(")").split(",")]
+        if name == "TOPIC_EXPORT_RECORD":
+            layout = layouts.setdefault(values[0], {"length": int(values[1])})
+        elif name == "TOPIC_EXPORT_FIELD":
+            layout[values[0] + "_offset"] = int(values[1])
+            layout[values[0] + "_width"] = int(values[2])
+        elif name == "TOPIC_EXPORT_END_RECORD":
+            layout = None
+        else:
+            raise ValueError("export/records.def: " + line)
     return layouts
 
 
