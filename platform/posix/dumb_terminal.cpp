@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/posix/break_wakeup.hpp"
+#include "platform/posix/job_control.hpp"
 #include "platform/posix/locale_charset.hpp"
 #include "platform/posix/posix_io.hpp"
 #include "platform/posix/terminal_settings.hpp"

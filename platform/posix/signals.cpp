@@ -7,8 +7,7 @@
 
 #include "platform/break_request.hpp"
 #include "platform/posix/break_wakeup.hpp"
-#include "platform/posix/terminal.hpp"
-#include "platform/posix/terminal_settings.hpp"
+#include "platform/posix/job_control.hpp"
 
 namespace topic_export::platform {
 namespace {

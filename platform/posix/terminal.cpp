@@ -17,6 +17,7 @@
 #include "platform/break_request.hpp"
 #include "platform/posix/ansi_sequences.hpp"
 #include "platform/posix/break_wakeup.hpp"
+#include "platform/posix/job_control.hpp"
 #include "platform/posix/locale_charset.hpp"
 #include "platform/posix/posix_io.hpp"
 #include "platform/posix/terminal_settings.hpp"
@@ -24,96 +25,9 @@
 namespace topic_export::platform {
 namespace {
 
-// What a signal handler needs to give the terminal back and to take it again.
-int emergency_fd = -1;
-termios emergency_settings;
-termios emergency_active;
-bool emergency_visible = true;
-volatile std::sig_atomic_t emergency_hidden = 0;
-volatile std::sig_atomic_t display_changed = 0;
-// Continued after a stop: the question is shown again.
-volatile std::sig_atomic_t continued_after_stop = 0;
-// The program's settings wait to be set until it is the terminal's foreground job again.
-volatile std::sig_atomic_t settings_pending = 0;
 // How long the end waits for a terminal that does not read before it gives the terminal back.
 constexpr std::chrono::milliseconds end_patience{200};
-
-// Output paused by the user's Ctrl+S flows again. TCOON alone undoes only a TCOOFF (Linux
-// keeps the two stops apart), so the output is stopped by the program first (async-signal-safe).
-void resume_output(int fd) noexcept {
-    tcflow(fd, TCOOFF);
-    tcflow(fd, TCOON);
-}
-
-// Writes from a signal handler or at the end: never waits for a terminal that does not read.
-bool write_without_waiting(int fd, std::string_view bytes) noexcept {
-    return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-}
-
-// The bytes that give the terminal back its cursor and colours are the last it gets: paused
-// output is resumed, and when the terminal does not read, what waits in its queue is dropped
-// to make room for them (async-signal-safe).
-void write_restoring(int fd, std::string_view bytes) noexcept {
-    resume_output(fd);
-    if (write_without_waiting(fd, bytes)) return;
-    tcflush(fd, TCOFLUSH);
-    write_without_waiting(fd, bytes);
-}
-
-// Started in the background, the program waits to be brought forward before it asks or draws
-// anything, as full-screen programs do: until then the terminal is the shell's. Nothing could
-// bring an orphaned job forward, and a stop for input ignored on purpose stays ignored.
-void wait_for_foreground(int fd) {
-    while (!in_foreground(fd) && tcgetpgrp(fd) > 0 && !process_group_orphaned() &&
-           !signal_ignored(SIGTTIN) && !break_requested()) {
-        kill(0, SIGTTIN);  // stops the job as a read from the background would
-    }
-}
-
-// Holds back the signals whose handlers set the terminal while the flow sets it itself.
-class TerminalSignalsHeld {
-  public:
-    TerminalSignalsHeld() {
-        sigset_t held{};
-        sigemptyset(&held);
-        sigaddset(&held, SIGCONT);
-        sigaddset(&held, SIGTSTP);
-        sigprocmask(SIG_BLOCK, &held, &before_);
-    }
-    ~TerminalSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    TerminalSignalsHeld(const TerminalSignalsHeld&) = delete;
-    TerminalSignalsHeld& operator=(const TerminalSignalsHeld&) = delete;
-
-  private:
-    sigset_t before_{};
-};
-
 }  // namespace
-
-void restore_terminal_in_emergency() noexcept {
-    if (emergency_fd < 0 || !in_foreground(emergency_fd)) return;
-    write_restoring(emergency_fd, emergency_visible ? "\x1b[0m\x1b[?25h" : "\x1b[0m\x1b[?25l");
-    tcsetattr(emergency_fd, TCSANOW, &emergency_settings);
-}
-
-void take_terminal_again() noexcept {
-    if (emergency_fd < 0) return;
-    // Continued in the background, the terminal is the shell's: it is taken when the job is
-    // continued in front again.
-    if (!in_foreground(emergency_fd)) {
-        settings_pending = 1;
-        return;
-    }
-    settings_pending = 0;
-    tcsetattr(emergency_fd, TCSANOW, &emergency_active);
-    if (emergency_hidden != 0) write_without_waiting(emergency_fd, hide_cursor_sequence);
-    display_changed = 1;
-    continued_after_stop = 1;
-}
-
-void note_display_changed() noexcept {
-    display_changed = 1;
-}
 
 std::unique_ptr<PosixTerminal> PosixTerminal::open() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -165,8 +79,7 @@ PosixTerminal::PosixTerminal(int fd, const termios& saved, bool owned)
       busy_settings_(busy_settings(saved, job_of_its_own_)),
       charset_(charset_of_locale(CharsetUse::terminal)),
       decoder_(control_byte_of(saved, VQUIT), control_byte_of(saved, VSUSP), *charset_) {
-    emergency_settings = saved_;
-    emergency_fd = fd_;
+    look_after_terminal(fd_, saved_);
     // Writes never block: a terminal that stops reading cannot hold up the break.
     saved_flags_ = fcntl(fd_, F_GETFL);
     if (saved_flags_ >= 0) fcntl(fd_, F_SETFL, saved_flags_ | O_NONBLOCK);
@@ -182,16 +95,16 @@ PosixTerminal::~PosixTerminal() {
 
 void PosixTerminal::apply(Mode mode) {
     if (mode_ == mode) return;
-    // The continue handler sets what `emergency_active` holds: it must never see the mode that
+    // The continue handler sets the settings noted last: it must never see the mode that
     // is being left once the terminal has the new one.
     const TerminalSignalsHeld held;
     const termios& settings = mode == Mode::reading ? reading_settings_ : busy_settings_;
-    emergency_active = settings;
+    note_active_settings(settings);
     mode_ = mode;
     if (in_foreground(fd_)) {
         tcsetattr(fd_, TCSANOW, &settings);
     } else {
-        settings_pending = 1;
+        note_settings_pending();
     }
 }
 
@@ -238,7 +151,7 @@ void PosixTerminal::ask_start_state() {
     answered_cursor_.reset();
     // 1 and 3 mean set (visible), 2 and 4 reset; 0 is a terminal that does not know.
     if (answered_visibility_ == 2 || answered_visibility_ == 4) visible_at_start_ = false;
-    emergency_visible = visible_at_start_;
+    note_visible_at_start(visible_at_start_);
     wanted_cursor_ = start_cursor_;
 }
 
@@ -376,7 +289,7 @@ void PosixTerminal::show_cursor(bool visible) {
     if (visible) place(wanted_cursor_);
     out_ += visible ? show_cursor_sequence : hide_cursor_sequence;
     cursor_shown_ = visible;
-    emergency_hidden = visible ? 0 : 1;
+    note_cursor_hidden(!visible);
 }
 
 bool PosixTerminal::write_out(std::optional<std::chrono::milliseconds> patience) {
@@ -426,8 +339,7 @@ void PosixTerminal::flush() {
 }
 
 std::optional<CellPosition> PosixTerminal::cursor_moved() {
-    if (display_changed == 0) return std::nullopt;
-    display_changed = 0;
+    if (!take_display_changed()) return std::nullopt;
     flush();
     take_size();
     pen_.reset();
@@ -450,18 +362,16 @@ std::optional<CellPosition> PosixTerminal::cursor_moved() {
 }
 
 bool PosixTerminal::continued() {
-    if (continued_after_stop == 0) return false;
-    continued_after_stop = 0;
-    return true;
+    return take_continued();
 }
 
 std::optional<Key> PosixTerminal::wait_key() {
     apply(Mode::reading);
     for (;;) {
-        if (settings_pending != 0) keep_reading_settings();
+        if (settings_pending()) keep_reading_settings();
         if (suspend_due_) suspend_job();
-        if (continued_after_stop != 0) return std::nullopt;  // the question is shown again
-        if (gone_) request_end();                            // nobody is left to answer
+        if (continued_pending()) return std::nullopt;  // the question is shown again
+        if (gone_) request_end();                      // nobody is left to answer
         if (break_requested()) return std::nullopt;
         if (const auto key = take_key(keys_)) return key;
         std::array<pollfd, 2> waiting{pollfd{fd_, POLLIN, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
@@ -491,8 +401,7 @@ void PosixTerminal::keep_reading_settings() {
     // gives it the terminal: the program takes it again once it is in front.
     if (!in_foreground(fd_)) return;
     termios now{};
-    if (settings_pending == 0 && tcgetattr(fd_, &now) == 0 &&
-        same_settings(now, reading_settings_)) {
+    if (!settings_pending() && tcgetattr(fd_, &now) == 0 && same_settings(now, reading_settings_)) {
         return;
     }
     take_terminal_again();
@@ -515,7 +424,7 @@ bool PosixTerminal::read_input(std::size_t most) {
 
 void PosixTerminal::notice_typing() {
     apply(Mode::busy);
-    if (settings_pending != 0) take_terminal_again();
+    if (settings_pending()) take_terminal_again();
     if (job_of_its_own_ || gone_) return;
     // Inside another job the keys are read here; a look every few milliseconds is enough to
     // see the quit and suspend keys at once.
@@ -544,7 +453,7 @@ void PosixTerminal::discard_typed_ahead() {
 void PosixTerminal::restore() {
     if (restored_) return;
     restored_ = true;
-    emergency_fd = -1;
+    stop_looking_after_terminal();
     // Stopped or continued in the background, the terminal is the shell's now: nothing is
     // written or set.
     if (!gone_ && in_foreground(fd_)) {

@@ -139,13 +139,4 @@ class PosixTerminal final : public Screen, public Keyboard {
     std::chrono::steady_clock::time_point next_look_{};
 };
 
-// Gives the terminal its settings, cursor and pen back from a signal handler, without waiting
-// for it to read (async-signal-safe).
-void restore_terminal_in_emergency() noexcept;
-// After a stop: the program's own settings and cursor again, and the display taken afresh at the
-// next operation (async-signal-safe).
-void take_terminal_again() noexcept;
-// The window's size changed: taken afresh at the next operation (async-signal-safe).
-void note_display_changed() noexcept;
-
 }  // namespace topic_export::platform

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <iterator>
 
 namespace topic_export::platform {
@@ -36,56 +35,6 @@ bool same_settings(const termios& first, const termios& second) {
     return first.c_iflag == second.c_iflag && first.c_oflag == second.c_oflag &&
            first.c_cflag == second.c_cflag && first.c_lflag == second.c_lflag &&
            std::equal(std::begin(first.c_cc), std::end(first.c_cc), std::begin(second.c_cc));
-}
-
-bool in_foreground(int fd) noexcept {
-    const int saved_errno = errno;
-    const pid_t group = tcgetpgrp(fd);
-    // A terminal that is not this session's controlling terminal has no foreground job: no
-    // shell shares it by job control, and it is the program's whenever it runs.
-    const bool front = group == getpgrp() || (group < 0 && errno == ENOTTY);
-    errno = saved_errno;
-    return front;
-}
-
-bool is_controlling_terminal(int fd) noexcept {
-    return tcgetsid(fd) == getsid(0);
-}
-
-bool leads_its_group() {
-    return getpgrp() == getpid();
-}
-
-bool process_group_orphaned() noexcept {
-    // The session's leader has no parent inside the session; a parent in another group of the
-    // session is the shell that can continue the job. Anything else the kernel tells apart
-    // when the stop comes.
-    if (getsid(0) == getpid()) return true;
-    const pid_t parent = getppid();
-    return parent == 1 || getsid(parent) != getsid(0);
-}
-
-bool signal_ignored(int signal) {
-    struct sigaction now {};
-    return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
-}
-
-bool job_can_stop() {
-    return !process_group_orphaned() && !signal_ignored(SIGTSTP);
-}
-
-void stop_job() {
-    // The whole job stops in one signal, as for the terminal's own suspend key, this process as
-    // the call returns. A shell that knows only the script around the program continues the job
-    // once the script stopped: a stop of this process that came later (from a handler) would
-    // outlive that continue, and the job would hang; a pending stop is cancelled by it.
-    struct sigaction own {};
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGTSTP, &stop, &own);
-    kill(0, SIGTSTP);
-    sigaction(SIGTSTP, &own, nullptr);
 }
 
 std::optional<std::uint8_t> control_byte_of(const termios& settings, int which) {
