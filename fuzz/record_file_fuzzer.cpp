@@ -1,36 +1,17 @@
 // record_count and read_record over arbitrary file contents, record lengths and record
-// numbers: every outcome is a record read or a failure number, never a crash.
-#include <unistd.h>
-
+// numbers, on the drive in memory: every outcome is a record read or a failure number, never a
+// crash.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "platform/posix/host_files.hpp"
 #include "services/files/files.hpp"
-
-namespace {
-
-struct Directory {
-    Directory() {
-        char pattern[] = "/tmp/record-file-fuzz-XXXXXX";
-        root = mkdtemp(pattern);
-        drives.roots[2] = root;
-    }
-    ~Directory() { std::filesystem::remove_all(root); }
-    std::string root;
-    topic_export::platform::DriveMap drives;
-};
-
-}  // namespace
+#include "testing/memory_dos_files.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Directory directory;
     if (size < 8) return 0;
     std::int32_t record = 0;
     std::int16_t length = 0;
@@ -38,10 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&record, data, 4);
     std::memcpy(&length, data + 4, 2);
     std::memcpy(&area_size, data + 6, 2);
-    std::ofstream(directory.root + "/RECORDS.DAT", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data + 8), static_cast<std::streamsize>(size - 8));
-
-    topic_export::platform::PosixDosFiles dos(directory.drives);
+    // The drive in memory: the file table's work alone, no host file system.
+    topic_export::testing::MemoryDosFiles dos;
+    dos.add_file("C:\\RECORDS.DAT", std::string(reinterpret_cast<const char*>(data + 8), size - 8));
     topic_export::FileTable files(dos);
     static std::array<std::uint8_t, 65536> area;
     try {
