@@ -78,6 +78,7 @@ PosixTerminal::PosixTerminal(int fd, const termios& saved, bool owned)
       reading_settings_(raw_settings(saved)),
       busy_settings_(busy_settings(saved, job_of_its_own_)),
       charset_(charset_of_locale(CharsetUse::terminal)),
+      output_(*charset_),
       decoder_(control_byte_of(saved, VQUIT), control_byte_of(saved, VSUSP), *charset_) {
     look_after_terminal(fd_, saved_);
     // Writes never block: a terminal that stops reading cannot hold up the break.
@@ -135,11 +136,11 @@ bool PosixTerminal::take_typed_ahead() {
 }
 
 void PosixTerminal::ask_start_state() {
-    out_ += normal_state;
+    output_.append(normal_state);
     starting_ = true;
     // With both replies typed ahead the cursor is taken as on a terminal that never answers.
     if (!take_typed_ahead()) {
-        out_ += start_questions;
+        output_.append(start_questions);
         cursor_answers_due_ = 1;
         mode_answers_due_ = 1;
         asked_at_ = std::chrono::steady_clock::now();
@@ -242,60 +243,25 @@ std::chrono::milliseconds PosixTerminal::pending_patience() const {
     return answer_due ? answer_bound : escape_delay;
 }
 
-void PosixTerminal::set_pen(std::uint8_t attribute) {
-    if (pen_ == attribute) return;
-    out_ += sgr_of(attribute);
-    pen_ = attribute;
-}
-
-void PosixTerminal::place(CellPosition cell) {
-    if (terminal_cursor_ == cell) return;
-    if (terminal_cursor_ && terminal_cursor_->row == cell.row && cell.column == 1) {
-        out_ += '\r';  // the start of the same row, as each progress line ends
-    } else {
-        out_ += cup_of(cell);
-    }
-    terminal_cursor_ = cell;
-}
-
 void PosixTerminal::put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) {
-    set_pen(attribute);
-    place(cell);
-    // Every byte is one cell (a glyph of the character set is one column wide, or `?`).
-    const int next = cell.column + static_cast<int>(bytes.size());
-    // Printable ASCII is its own glyph in every character set: it goes out in runs.
-    while (!bytes.empty()) {
-        const auto plain = std::ranges::find_if(bytes, [](char c) {
-            return static_cast<std::uint8_t>(c) < 0x20 || static_cast<std::uint8_t>(c) >= 0x7F;
-        });
-        const auto length = static_cast<std::size_t>(plain - bytes.begin());
-        out_.append(bytes.substr(0, length));
-        if (length == bytes.size()) break;
-        out_ += charset_->glyph(static_cast<std::uint8_t>(bytes[length]));
-        bytes.remove_prefix(length + 1);
-    }
-    // After the last column the terminal's own wrap rule would decide; never rely on it.
-    terminal_cursor_ =
-        next <= width_ ? std::optional<CellPosition>(CellPosition{next, cell.row}) : std::nullopt;
+    output_.put(cell, bytes, attribute, width_);
 }
 
 void PosixTerminal::scroll_up(std::uint8_t attribute) {
-    set_pen(attribute);  // the new bottom row takes the pen's background
-    place(CellPosition{1, height_});
-    out_ += '\n';
+    output_.scroll_up(attribute, height_);
 }
 
 void PosixTerminal::show_cursor(bool visible) {
-    if (visible) place(wanted_cursor_);
-    out_ += visible ? show_cursor_sequence : hide_cursor_sequence;
+    output_.show_cursor(visible, wanted_cursor_);
     cursor_shown_ = visible;
     note_cursor_hidden(!visible);
 }
 
 bool PosixTerminal::write_out(std::optional<std::chrono::milliseconds> patience) {
+    const std::string& out = output_.queued();
     std::size_t done = 0;
-    while (done < out_.size() && !suspend_due_) {
-        const ssize_t written = ::write(fd_, out_.data() + done, out_.size() - done);
+    while (done < out.size() && !suspend_due_) {
+        const ssize_t written = ::write(fd_, out.data() + done, out.size() - done);
         if (written > 0) {
             done += static_cast<std::size_t>(written);
             continue;
@@ -317,8 +283,8 @@ bool PosixTerminal::write_out(std::optional<std::chrono::milliseconds> patience)
         }
         break;  // a break, or a terminal that is gone: what is left is dropped
     }
-    const bool all = done == out_.size();
-    out_.clear();
+    const bool all = done == out.size();
+    output_.clear();
     if (suspend_due_ && !patience) suspend_job();
     return all;
 }
@@ -333,8 +299,8 @@ void PosixTerminal::suspend_job() {
 
 void PosixTerminal::flush() {
     // A hidden cursor need not follow until something is written or it shows again.
-    if (cursor_shown_) place(wanted_cursor_);
-    if (out_.empty()) return;
+    if (cursor_shown_) output_.place(wanted_cursor_);
+    if (output_.queued().empty()) return;
     write_out(std::nullopt);
 }
 
@@ -342,10 +308,9 @@ std::optional<CellPosition> PosixTerminal::cursor_moved() {
     if (!take_display_changed()) return std::nullopt;
     flush();
     take_size();
-    pen_.reset();
-    terminal_cursor_.reset();
+    output_.forget_state();
     answered_cursor_.reset();
-    out_ += cursor_question;
+    output_.append(cursor_question);
     ++cursor_answers_due_;
     asked_at_ = std::chrono::steady_clock::now();
     write_out(std::nullopt);
@@ -357,7 +322,7 @@ std::optional<CellPosition> PosixTerminal::cursor_moved() {
     const CellPosition at = *answered_cursor_;
     answered_cursor_.reset();
     wanted_cursor_ = at;
-    terminal_cursor_ = at;
+    output_.note_cursor_at(at);
     return at;
 }
 
@@ -461,10 +426,10 @@ void PosixTerminal::restore() {
         // Output paused with Ctrl+S flows again: the shell's prompt must show.
         resume_output(fd_);
         // The cursor stays where the last output left it.
-        place(wanted_cursor_);
+        output_.place(wanted_cursor_);
         std::string restoring(visible_at_start_ ? show_cursor_sequence : hide_cursor_sequence);
         restoring += default_colours;
-        out_ += restoring;
+        output_.append(restoring);
         if (!write_out(end_patience)) write_restoring(fd_, restoring);
         tcsetattr(fd_, TCSANOW, &saved_);
     }

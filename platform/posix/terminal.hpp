@@ -10,6 +10,7 @@
 
 #include "platform/charset.hpp"
 #include "platform/key_decoder.hpp"
+#include "platform/posix/terminal_output.hpp"
 #include "platform/screen.hpp"
 
 namespace topic_export::platform {
@@ -101,8 +102,6 @@ class PosixTerminal final : public Screen, public Keyboard {
     // Waiting for a key in front: the reading settings are the terminal's again if anything
     // else changed them.
     void keep_reading_settings();
-    void set_pen(std::uint8_t attribute);
-    void place(CellPosition cell);
 
     int fd_;
     bool owned_;
@@ -121,13 +120,10 @@ class PosixTerminal final : public Screen, public Keyboard {
     bool visible_at_start_ = true;
     bool starting_ = false;
 
-    std::string out_;
-    std::optional<CellPosition> terminal_cursor_;  // unknown after a write into the last column
+    std::unique_ptr<Charset> charset_;  // the locale's: what is shown and typed
+    TerminalOutput output_;
     CellPosition wanted_cursor_;
     bool cursor_shown_ = true;
-    std::optional<std::uint8_t> pen_;
-
-    std::unique_ptr<Charset> charset_;  // the locale's: what is shown and typed
     KeyDecoder decoder_;
     std::deque<Key> keys_;
     std::chrono::steady_clock::time_point asked_at_{};  // when the terminal was last asked
