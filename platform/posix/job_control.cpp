@@ -101,6 +101,9 @@ void write_restoring(int fd, std::string_view bytes) noexcept {
 // anything, as full-screen programs do: until then the terminal is the shell's. Nothing could
 // bring an orphaned job forward, and a stop for input ignored on purpose stays ignored.
 void wait_for_foreground(int fd) {
+    sigset_t blocked{};
+    sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    if (sigismember(&blocked, SIGTTIN) == 1) return;  // a stop held back would never come
     while (!in_foreground(fd) && tcgetpgrp(fd) > 0 && !process_group_orphaned() &&
            !signal_ignored(SIGTTIN) && !break_requested()) {
         kill(0, SIGTTIN);  // stops the job as a read from the background would
