@@ -1,12 +1,15 @@
 // The least a Win32 console program can do for the export of one topic, as a yardstick for the
-// console: per entry one positioned 582-byte read, the four listing writes, one cell write of
-// the progress line's row and one scroll of the window. It starts at an Enter, as the export
-// does after its second reply.
-//   windows-console-floor DATAFILE LISTING
+// console: per entry one positioned 582-byte read, the four listing writes, and either one cell
+// write of the progress line's row and one scroll of the window (the program's own way), or,
+// with `plain`, the attribute set once and one WriteConsoleA of each line with the console's
+// own scroll (what a plain program does, and leaves the same cells). It starts at an Enter, as
+// the export does after its second reply.
+//   windows-console-floor DATAFILE LISTING [plain]
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "export/records.hpp"
 
@@ -16,7 +19,8 @@ constexpr std::size_t name_offset = topic_export::FileEntry::file_name_offset;
 constexpr std::size_t description_offset = topic_export::FileEntry::description_offset;
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) return 2;
+    if (argc != 3 && argc != 4) return 2;
+    const bool plain = argc == 4 && std::wstring_view(argv[3]) == L"plain";
     const HANDLE data = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     const HANDLE listing = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -48,6 +52,7 @@ int wmain(int argc, wchar_t** argv) {
     CHAR_INFO blank{};
     blank.Char.UnicodeChar = L' ';
     blank.Attributes = 0x07;
+    if (plain) SetConsoleTextAttribute(output, 0x07);
     char entry[entry_length];
     CHAR_INFO row[39];
     std::uint64_t position = 0;
@@ -71,10 +76,15 @@ int wmain(int argc, wchar_t** argv) {
             if (!WriteFile(listing, part.bytes, part.length, &put, &where)) return 1;
             position += put;
         }
-        char line[39];
+        char line[41];
         std::memcpy(line, "File          ", 14);
         std::memcpy(line + 14, entry + name_offset, 12);
         std::memcpy(line + 26, "   exported  ", 13);
+        if (plain) {
+            std::memcpy(line + 39, "\r\n", 2);
+            WriteConsoleA(output, line, 41, &written, nullptr);
+            continue;
+        }
         for (int column = 0; column < 39; ++column) {
             row[column].Char.UnicodeChar = static_cast<unsigned char>(line[column]);
             row[column].Attributes = 0x07;
