@@ -59,14 +59,14 @@ std::string with_name(std::string_view text, std::string_view name) {
     }
 }
 
-}  // namespace
-
 CommandLine help_for(const std::string& name) {
     std::string text = with_name(usage, name);
     const std::string_view host = "{host}";
     text.replace(text.find(host), host.size(), platform::host_usage_notes());
     return {CommandLine::Action::answer, text, false};
 }
+
+}  // namespace
 
 CommandLine read_command_line(const Deliverable& deliverable,
                               std::span<const char* const> arguments) {
