@@ -79,7 +79,8 @@ PosixTerminal::PosixTerminal(int fd, const termios& saved, bool owned)
       busy_settings_(busy_settings(saved, job_of_its_own_)),
       charset_(charset_of_locale(CharsetUse::terminal)),
       output_(*charset_),
-      decoder_(control_byte_of(saved, VQUIT), control_byte_of(saved, VSUSP), *charset_) {
+      input_(control_byte_of(saved, VQUIT), control_byte_of(saved, VSUSP), *charset_,
+             (saved.c_iflag & ICRNL) != 0) {
     look_after_terminal(fd_, saved_);
     // Writes never block: a terminal that stops reading cannot hold up the break.
     saved_flags_ = fcntl(fd_, F_GETFL);
@@ -130,35 +131,33 @@ bool PosixTerminal::take_typed_ahead() {
         if (::read(fd_, &byte, 1) != 1) break;
         if ((byte == '\r' || byte == '\n') && !(before == '\r' && byte == '\n')) ++line_ends;
         before = byte;
-        take_input(std::string_view(&byte, 1));
+        input_.take(std::string_view(&byte, 1), width_, height_);
     }
     return line_ends >= 2;
 }
 
 void PosixTerminal::ask_start_state() {
     output_.append(normal_state);
-    starting_ = true;
+    input_.start_began();
     // With both replies typed ahead the cursor is taken as on a terminal that never answers.
     if (!take_typed_ahead()) {
         output_.append(start_questions);
-        cursor_answers_due_ = 1;
-        mode_answers_due_ = 1;
-        asked_at_ = std::chrono::steady_clock::now();
+        input_.asked_at_start();
         write_out(std::nullopt);
-        wait_for_cursor_answer(answer_bound);
+        wait_for_cursor_answer(TerminalInput::answer_bound);
     }
-    starting_ = false;
-    if (answered_cursor_) start_cursor_ = *answered_cursor_;
-    answered_cursor_.reset();
+    input_.start_ended();
+    if (const auto answered = input_.take_cursor_answer()) start_cursor_ = *answered;
     // 1 and 3 mean set (visible), 2 and 4 reset; 0 is a terminal that does not know.
-    if (answered_visibility_ == 2 || answered_visibility_ == 4) visible_at_start_ = false;
+    const auto visibility = input_.visibility_answer();
+    if (visibility == 2 || visibility == 4) visible_at_start_ = false;
     note_visible_at_start(visible_at_start_);
     wanted_cursor_ = start_cursor_;
 }
 
 void PosixTerminal::wait_for_cursor_answer(std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!answered_cursor_ && !break_requested()) {
+    while (!input_.cursor_answered() && !break_requested()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
@@ -172,8 +171,8 @@ void PosixTerminal::wait_for_cursor_answer(std::chrono::milliseconds bound) {
 
 void PosixTerminal::take_answers_still_due() {
     // An answer that came after the end would land in the shell's input, as typed text.
-    const auto deadline = asked_at_ + end_answer_bound;
-    while (cursor_answers_due_ > 0 || mode_answers_due_ > 0) {
+    const auto deadline = input_.asked_at() + end_answer_bound;
+    while (input_.answers_due()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
@@ -182,65 +181,6 @@ void PosixTerminal::take_answers_still_due() {
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0 || !read_input()) return;
     }
-}
-
-void PosixTerminal::take_input(std::string_view bytes) {
-    feed(bytes);
-    // The answers to the program's questions; any other report is dropped.
-    while (const auto report = decoder_.take_report()) {
-        if (report->final_byte == 'R' && cursor_answers_due_ > 0) {
-            const auto numbers = numbers_of(report->parameters);
-            if (!numbers || numbers->size() != 2) continue;
-            --cursor_answers_due_;
-            // A terminal answers in the order it was asked, and the mode was asked before the
-            // position: a terminal that answers the position without the mode never will.
-            mode_answers_due_ = 0;
-            answered_cursor_ = CellPosition{std::clamp((*numbers)[1], 1, width_),
-                                            std::clamp((*numbers)[0], 1, height_)};
-        } else if (report->final_byte == 'y' && report->parameters.starts_with('?') &&
-                   report->parameters.ends_with('$') && mode_answers_due_ > 0) {
-            const auto numbers = numbers_of(
-                std::string_view(report->parameters).substr(1, report->parameters.size() - 2));
-            if (!numbers || numbers->size() != 2 || (*numbers)[0] != 25) continue;
-            --mode_answers_due_;
-            answered_visibility_ = (*numbers)[1];
-        }
-    }
-}
-
-void PosixTerminal::feed(std::string_view bytes) {
-    for (char c : bytes) {
-        // Keys typed before the start went through the terminal's own line handling, which
-        // made Enter a line feed; they are Enter for the first question all the same.
-        if (starting_ && c == '\n' && (saved_.c_iflag & ICRNL)) c = '\r';
-        const std::size_t before = keys_.size();
-        switch (decoder_.push(static_cast<std::uint8_t>(c), keys_)) {
-            case KeyDecoder::Control::break_key:
-                // Pressed while the program still waits for the terminal's answers, the key
-                // must not be lost to the start's clearing of the break request: the operator
-                // cannot tell that the program is not ready yet.
-                if (starting_) {
-                    request_end();
-                } else {
-                    request_break();
-                }
-                break;
-            case KeyDecoder::Control::suspend_key:
-                suspend_due_ = true;  // taken where no output is half written
-                break;
-            case KeyDecoder::Control::none:
-                break;
-        }
-        if (keys_.size() > typed_ahead_limit) keys_.resize(before);
-    }
-}
-
-std::chrono::milliseconds PosixTerminal::pending_patience() const {
-    if (decoder_.pending() == KeyDecoder::Pending::string) return string_patience;
-    // While an answer of the terminal is awaited, an ESC may be its first byte on a slow link.
-    const bool answer_due = (cursor_answers_due_ > 0 || mode_answers_due_ > 0) &&
-                            std::chrono::steady_clock::now() < asked_at_ + late_answer_window;
-    return answer_due ? answer_bound : escape_delay;
 }
 
 void PosixTerminal::put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) {
@@ -260,7 +200,7 @@ void PosixTerminal::show_cursor(bool visible) {
 bool PosixTerminal::write_out(std::optional<std::chrono::milliseconds> patience) {
     const std::string& out = output_.queued();
     std::size_t done = 0;
-    while (done < out.size() && !suspend_due_) {
+    while (done < out.size() && !input_.suspend_due()) {
         const ssize_t written = ::write(fd_, out.data() + done, out.size() - done);
         if (written > 0) {
             done += static_cast<std::size_t>(written);
@@ -285,12 +225,12 @@ bool PosixTerminal::write_out(std::optional<std::chrono::milliseconds> patience)
     }
     const bool all = done == out.size();
     output_.clear();
-    if (suspend_due_ && !patience) suspend_job();
+    if (input_.suspend_due() && !patience) suspend_job();
     return all;
 }
 
 void PosixTerminal::suspend_job() {
-    suspend_due_ = false;
+    input_.suspend_taken();
     if (!job_can_stop()) return;
     restore_terminal_in_emergency();
     stop_job();
@@ -309,18 +249,16 @@ std::optional<CellPosition> PosixTerminal::cursor_moved() {
     flush();
     take_size();
     output_.forget_state();
-    answered_cursor_.reset();
     output_.append(cursor_question);
-    ++cursor_answers_due_;
-    asked_at_ = std::chrono::steady_clock::now();
+    input_.asked_for_cursor();
     write_out(std::nullopt);
-    wait_for_cursor_answer(answer_bound);
-    if (!answered_cursor_) {
+    wait_for_cursor_answer(TerminalInput::answer_bound);
+    const auto answered = input_.take_cursor_answer();
+    if (!answered) {
         return CellPosition{std::min(wanted_cursor_.column, width_),
                             std::min(wanted_cursor_.row, height_)};
     }
-    const CellPosition at = *answered_cursor_;
-    answered_cursor_.reset();
+    const CellPosition at = *answered;
     wanted_cursor_ = at;
     output_.note_cursor_at(at);
     return at;
@@ -334,18 +272,19 @@ std::optional<Key> PosixTerminal::wait_key() {
     apply(Mode::reading);
     for (;;) {
         if (settings_pending()) keep_reading_settings();
-        if (suspend_due_) suspend_job();
+        if (input_.suspend_due()) suspend_job();
         if (continued_pending()) return std::nullopt;  // the question is shown again
         if (gone_) request_end();                      // nobody is left to answer
         if (break_requested()) return std::nullopt;
-        if (const auto key = take_key(keys_)) return key;
+        if (const auto key = input_.take_key()) return key;
         std::array<pollfd, 2> waiting{pollfd{fd_, POLLIN, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
         // Without a wakeup the break request is looked at every tenth of a second; otherwise
         // the terminal's settings are looked at every so often.
         const int idle =
             waiting[1].fd >= 0 ? static_cast<int>(settings_look_interval.count()) : 100;
-        const bool escape_waits = decoder_.waiting();
-        const int timeout = escape_waits ? static_cast<int>(pending_patience().count()) : idle;
+        const bool escape_waits = input_.waiting();
+        const int timeout =
+            escape_waits ? static_cast<int>(input_.pending_patience().count()) : idle;
         const int ready = poll(waiting.data(), waiting.size(), timeout);
         if (ready < 0) {
             if (errno == EINTR) continue;
@@ -353,7 +292,7 @@ std::optional<Key> PosixTerminal::wait_key() {
             continue;
         }
         if (ready == 0 && escape_waits) {
-            decoder_.expire(keys_);
+            input_.expire();
             continue;
         }
         if (ready == 0) keep_reading_settings();
@@ -383,7 +322,7 @@ bool PosixTerminal::read_input(std::size_t most) {
         if (!hangup_ignored_ || mode_ == Mode::reading) request_end();
         return false;
     }
-    take_input(std::string_view(chunk, static_cast<std::size_t>(got)));
+    input_.take(std::string_view(chunk, static_cast<std::size_t>(got)), width_, height_);
     return true;
 }
 
@@ -400,16 +339,14 @@ void PosixTerminal::notice_typing() {
     while (poll(&typed, 1, 0) > 0 && (typed.revents & POLLIN) != 0 && read_input(256)) {
         typed.revents = 0;
     }
-    if (suspend_due_) {
+    if (input_.suspend_due()) {
         flush();
         suspend_job();
     }
 }
 
 void PosixTerminal::discard_typed_ahead() {
-    keys_.clear();
-    decoder_.expire(keys_);
-    keys_.clear();
+    input_.discard();
     // From the background the terminal's input is the shell's (and the kernel would stop the
     // program for touching it).
     if (in_foreground(fd_)) tcflush(fd_, TCIFLUSH);

@@ -10,6 +10,7 @@
 
 #include "platform/charset.hpp"
 #include "platform/key_decoder.hpp"
+#include "platform/posix/terminal_input.hpp"
 #include "platform/posix/terminal_output.hpp"
 #include "platform/screen.hpp"
 
@@ -28,18 +29,9 @@ namespace topic_export::platform {
 // operation takes the size and the cursor's position afresh.
 class PosixTerminal final : public Screen, public Keyboard {
   public:
-    // How long the terminal may take to report the cursor before the program goes on.
-    static constexpr std::chrono::milliseconds answer_bound{500};
     // How long after its question an answer still due is waited for at the end, so that it
     // does not reach the shell; a terminal that never answers holds the end up to then.
     static constexpr std::chrono::milliseconds end_answer_bound{1000};
-    // How long an ESC waits for the rest of a sequence before it counts as the Esc key: short,
-    // since Esc is how an operator erases a reply to type it again at once.
-    static constexpr std::chrono::milliseconds escape_delay{50};
-    // How long an answer may come late enough to make a lone ESC wait for the rest of it.
-    static constexpr std::chrono::seconds late_answer_window{5};
-    // How long a string sequence (OSC, DCS, ...) that was never ended holds the input.
-    static constexpr std::chrono::milliseconds string_patience{1000};
     // How often a program waiting for a key looks whether the terminal's settings are its own.
     static constexpr std::chrono::milliseconds settings_look_interval{200};
     // How often a busy program inside another job looks for the quit and suspend keys.
@@ -90,10 +82,6 @@ class PosixTerminal final : public Screen, public Keyboard {
     bool take_typed_ahead();
     // At the end: the answers still due, taken until they came or their bound passed.
     void take_answers_still_due();
-    void take_input(std::string_view bytes);
-    void feed(std::string_view bytes);
-    // How long the decoder's pending sequence may wait for its next byte.
-    std::chrono::milliseconds pending_patience() const;
     // Hands the output to the terminal; waits for a terminal that does not read until a break
     // request, or, with a patience, at most that long each time. Tells whether all of it went.
     bool write_out(std::optional<std::chrono::milliseconds> patience);
@@ -118,20 +106,12 @@ class PosixTerminal final : public Screen, public Keyboard {
     int height_ = 25;
     CellPosition start_cursor_;
     bool visible_at_start_ = true;
-    bool starting_ = false;
 
     std::unique_ptr<Charset> charset_;  // the locale's: what is shown and typed
     TerminalOutput output_;
     CellPosition wanted_cursor_;
     bool cursor_shown_ = true;
-    KeyDecoder decoder_;
-    std::deque<Key> keys_;
-    std::chrono::steady_clock::time_point asked_at_{};  // when the terminal was last asked
-    int cursor_answers_due_ = 0;
-    int mode_answers_due_ = 0;
-    std::optional<CellPosition> answered_cursor_;
-    std::optional<int> answered_visibility_;
-    bool suspend_due_ = false;
+    TerminalInput input_;
     std::chrono::steady_clock::time_point next_look_{};
 };
 

@@ -1,0 +1,57 @@
+// What the terminal sends, fed byte by byte: keys, and the answers to the start-up questions.
+#include "platform/posix/terminal_input.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/break_request.hpp"
+
+namespace topic_export::platform {
+namespace {
+
+TerminalInput input() {
+    return TerminalInput(std::uint8_t{0x1C}, std::uint8_t{0x1A}, Charset::utf8(), true);
+}
+
+TEST(TerminalInput, TheStartUpAnswersAreTakenAndNeverKeys) {
+    TerminalInput terminal = input();
+    terminal.start_began();
+    terminal.asked_at_start();
+    terminal.take("a\x1b[?25;2$yb\x1b[7;90Rc\n", 80, 25);
+    terminal.start_ended();
+    EXPECT_FALSE(terminal.answers_due());
+    EXPECT_EQ(terminal.visibility_answer(), 2);
+    EXPECT_EQ(terminal.take_cursor_answer(), (CellPosition{80, 7}));  // clamped to the width
+    std::string keys;
+    while (const auto key = terminal.take_key()) keys += static_cast<char>(key->byte);
+    EXPECT_EQ(keys, "abc\r");  // typed before the start: the line feed is Enter
+}
+
+TEST(TerminalInput, APositionAnswerSettlesTheModeQuestionAndEscWaitsShortThen) {
+    TerminalInput terminal = input();
+    terminal.asked_at_start();
+    terminal.take("\x1b", 80, 25);
+    EXPECT_EQ(terminal.pending_patience(), TerminalInput::answer_bound);  // an answer may follow
+    terminal.take("[3;1R\x1b", 80, 25);  // tmux, GNU screen, the Linux console: no mode answer
+    EXPECT_FALSE(terminal.answers_due());
+    EXPECT_EQ(terminal.pending_patience(), std::chrono::milliseconds{50});
+    terminal.take("\x1b]11;rgb:1", 80, 25);  // an unended string holds on longer
+    EXPECT_EQ(terminal.pending_patience(), std::chrono::milliseconds{1000});
+}
+
+TEST(TerminalInput, TheQuitKeyAtTheStartIsARequestToEndAndLaterTheBreak) {
+    TerminalInput terminal = input();
+    terminal.start_began();
+    terminal.take("\x1c", 80, 25);
+    clear_break_request();  // what the program's start does: a request to end stays
+    EXPECT_TRUE(break_requested());
+    clear_every_request();
+    terminal.start_ended();
+    terminal.take("\x1c", 80, 25);
+    clear_break_request();
+    EXPECT_FALSE(break_requested());
+    terminal.take("\x1a", 80, 25);
+    EXPECT_TRUE(terminal.suspend_due());
+}
+
+}  // namespace
+}  // namespace topic_export::platform
