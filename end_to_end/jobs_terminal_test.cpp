@@ -185,9 +185,7 @@ TEST(Jobs, WithoutAControllingTerminalTheStandardTerminalIsTheScreen) {
         const auto program = child_of(terminal.pid());
         ASSERT_TRUE(program);
         if (during_export) {
-            terminal.type("C:\\MORQ\r");
-            ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
-            terminal.type("F\r");
+            ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
             ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
         } else {
             terminal.type("ab\x1b[Ac");  // an arrow is a key without a character

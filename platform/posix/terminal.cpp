@@ -9,10 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
-#include <limits>
-#include <vector>
 
 #include "platform/break_request.hpp"
 #include "platform/posix/ansi_sequences.hpp"
@@ -27,6 +24,7 @@ namespace {
 
 // How long the end waits for a terminal that does not read before it gives the terminal back.
 constexpr std::chrono::milliseconds end_patience{200};
+
 }  // namespace
 
 std::unique_ptr<PosixTerminal> PosixTerminal::open() {
@@ -36,7 +34,9 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open() {
     // No descriptor left to open the terminal with: a standard descriptor that is this
     // session's controlling terminal is the same device.
     for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (isatty(standard) && tcgetsid(standard) == getsid(0)) return open_on(standard, false);
+        if (isatty(standard) && is_controlling_terminal(standard)) {
+            return open_on(standard, false);
+        }
     }
     return nullptr;
 }
