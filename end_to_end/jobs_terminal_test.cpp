@@ -175,11 +175,19 @@ TEST(Jobs, ABackgroundStartWaitsToBeBroughtForward) {
 // terminal, its standard input and output still the terminal: it is the terminal all the same.
 // The program reads the quit key itself, and nothing is left running after it.
 TEST(Jobs, WithoutAControllingTerminalTheStandardTerminalIsTheScreen) {
-    for (const bool during_export : {false, true}) {
+    for (const auto& [during_export, as_another_user] :
+         std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {false, true}}) {
+        SCOPED_TRACE(std::string(during_export ? "during the export" : "at the question") +
+                     (as_another_user ? ", as another user than the terminal's (su)" : ""));
         TestInstallation installation;
         write_long_topic(installation);
         TerminalEmulator::Options options = options_for("/usr/bin/setsid", installation);
         options.arguments = {"-w", TOPIC_EXPORT_BINARY};
+        if (as_another_user) {
+            // The terminal stays root's, mode 0620: nobody cannot open it again by name.
+            options.user = nobody;
+            options.arguments[1] = reachable_by_anyone(TOPIC_EXPORT_BINARY);
+        }
         TerminalEmulator terminal(options);
         ASSERT_TRUE(terminal.wait_for_text(1, first_question)) << terminal.screen_text();
         const auto program = child_of(terminal.pid());
@@ -192,7 +200,7 @@ TEST(Jobs, WithoutAControllingTerminalTheStandardTerminalIsTheScreen) {
             ASSERT_TRUE(terminal.wait_for_text(1, "? ab c"));
         }
         terminal.type(quit_key);
-        EXPECT_EQ(terminal.wait_for_exit(), 0) << during_export;
+        EXPECT_EQ(terminal.wait_for_exit(), 0);
         EXPECT_FALSE(process_state(*program)) << "still running";
         EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
         EXPECT_TRUE(terminal.cursor_visible());

@@ -52,8 +52,15 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open_standard_terminal() {
     // terminal.
     const char* name = ttyname(STDIN_FILENO);
     if (name == nullptr) return nullptr;
-    const int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // The terminal of the user who ran su is not this user's to open again by name: the
+        // standard input given serves, where it reads and writes.
+        const int flags = fcntl(STDIN_FILENO, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) != O_RDWR) return nullptr;
+        fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (fd < 0) return nullptr;
+    }
     return open_on(fd);
 }
 
