@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include "testing/processes.hpp"
@@ -52,6 +53,24 @@ std::optional<pid_t> export_under_way(TerminalEmulator& terminal) {
     if (!answer_questions(terminal, "C:\\MORQ", "F")) return std::nullopt;
     if (!terminal.wait_for_screen_text("NAME.ZIP       exported")) return std::nullopt;
     return program;
+}
+
+// Ctrl+S stopped the terminal's output: the program still runs and its listing no longer grows
+// (what it wrote before may have been read already, so no unread output need be waiting).
+bool export_paused(TerminalEmulator& terminal, const TestInstallation& installation,
+                   pid_t program) {
+    const auto listing = installation.start() / "LONG.BBS";
+    std::error_code ignored;
+    std::uintmax_t before = 0;
+    int steady = 0;
+    for (int look = 0; look < 500 && steady < 5; ++look) {
+        terminal.pump_for(20ms);
+        const std::uintmax_t size = std::filesystem::file_size(listing, ignored);
+        steady = size == before && size > 0 ? steady + 1 : 0;
+        before = size;
+    }
+    const auto state = process_state(program);
+    return steady >= 5 && state && state->state != 'Z';
 }
 
 // An interactive bash with job control, as a sysop's login shell is.
@@ -253,7 +272,7 @@ TEST(Jobs, APausedOutputFlowsAgainAtEveryEnding) {
         const auto program = child_of(*script);
         ASSERT_TRUE(program);
         terminal.type("\x13");  // Ctrl+S
-        ASSERT_TRUE(terminal.wait_until_output_stalls(*program));
+        ASSERT_TRUE(export_paused(terminal, installation, *program));
         switch (ending) {
             case Ending::quit:
                 terminal.type(quit_key);
