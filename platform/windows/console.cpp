@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "platform/break_request.hpp"
@@ -90,12 +91,16 @@ std::unique_ptr<WindowsConsole> WindowsConsole::open() {
 WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : input_(input), output_(output) {
     GetConsoleMode(input_, &saved_input_mode_);
     GetConsoleCursorInfo(output_, &saved_cursor_);
+    DWORD output_mode = 0;
+    line_ends_processed_ =
+        GetConsoleMode(output_, &output_mode) && (output_mode & ENABLE_PROCESSED_OUTPUT) != 0;
     // Processed input off: Ctrl+C is the character 3, and Ctrl+Break still comes as a signal.
     SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
                                (saved_input_mode_ & ENABLE_QUICK_EDIT_MODE));
     take_window();
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(output_, &info);
+    saved_attribute_ = text_attribute_ = info.wAttributes;
     start_cursor_ = CellPosition{std::clamp(info.dwCursorPosition.X - window_.Left + 1, 1, width_),
                                  std::clamp(info.dwCursorPosition.Y - window_.Top + 1, 1, height_)};
     wanted_cursor_ = start_cursor_;
@@ -111,6 +116,8 @@ void WindowsConsole::take_window() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(output_, &info)) return;
     window_ = info.srWindow;
+    buffer_rows_ = info.dwSize.Y;
+    console_cursor_.reset();  // a resize may have moved it
     width_ = std::max(1, window_.Right - window_.Left + 1);
     height_ = std::max(1, window_.Bottom - window_.Top + 1);
 }
@@ -145,7 +152,58 @@ void WindowsConsole::write_pending() {
     pending_.clear();
 }
 
+void WindowsConsole::place_console_cursor(COORD where) {
+    if (console_cursor_ && console_cursor_->X == where.X && console_cursor_->Y == where.Y) return;
+    if (SetConsoleCursorPosition(output_, where)) {
+        console_cursor_ = where;
+    } else {
+        console_cursor_.reset();
+    }
+}
+
+bool WindowsConsole::scroll_by_line_end(std::uint8_t attribute) {
+    // The console's own scroll moves the whole buffer, so it is the window's scroll only when
+    // the window holds the buffer's last row; it blanks the new row white on black under Wine
+    // and in the text attribute under Windows, which agree for attribute 7 alone.
+    if (!line_ends_processed_ || attribute != 0x07 || window_.Bottom != buffer_rows_ - 1) {
+        return false;
+    }
+    std::wstring line;
+    const bool pending_on_bottom_row = !pending_.empty() && pending_start_.row == height_;
+    // A run up to the last column would wrap before its line end.
+    const bool run_as_text =
+        pending_on_bottom_row &&
+        pending_start_.column + static_cast<int>(pending_.size()) - 1 < width_ &&
+        std::all_of(pending_.begin(), pending_.end(), [attribute](const CHAR_INFO& cell) {
+            return cell.Attributes == attribute && cell.Char.UnicodeChar >= L' ';
+        });
+    if (run_as_text) {
+        line.reserve(pending_.size() + 2);
+        for (const CHAR_INFO& cell : pending_) line.push_back(cell.Char.UnicodeChar);
+        place_console_cursor(buffer_coord(pending_start_));
+        pending_.clear();
+    } else {
+        write_pending();
+        place_console_cursor(buffer_coord(CellPosition{1, height_}));
+    }
+    if (text_attribute_ != attribute && SetConsoleTextAttribute(output_, attribute)) {
+        text_attribute_ = attribute;
+    }
+    line += L"\r\n";
+    DWORD written = 0;
+    const bool whole =
+        WriteConsoleW(output_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+        written == line.size();
+    if (whole) {
+        console_cursor_ = COORD{window_.Left, window_.Bottom};
+    } else {
+        console_cursor_.reset();
+    }
+    return true;
+}
+
 void WindowsConsole::scroll_up(std::uint8_t attribute) {
+    if (scroll_by_line_end(attribute)) return;
     write_pending();
     // The window's rows move up one within the window; the top row is lost.
     const SMALL_RECT rows{window_.Left, static_cast<SHORT>(window_.Top + 1), window_.Right,
@@ -166,7 +224,7 @@ void WindowsConsole::scroll_up(std::uint8_t attribute) {
 
 void WindowsConsole::show_cursor(bool visible) {
     write_pending();
-    if (visible) SetConsoleCursorPosition(output_, buffer_coord(wanted_cursor_));
+    if (visible) place_console_cursor(buffer_coord(wanted_cursor_));
     CONSOLE_CURSOR_INFO shape = saved_cursor_;
     shape.bVisible = visible ? TRUE : FALSE;
     if (shape.dwSize == 0) shape.dwSize = 25;
@@ -177,7 +235,7 @@ void WindowsConsole::show_cursor(bool visible) {
 void WindowsConsole::flush() {
     write_pending();
     // A shown cursor follows the cells.
-    if (cursor_shown_) SetConsoleCursorPosition(output_, buffer_coord(wanted_cursor_));
+    if (cursor_shown_) place_console_cursor(buffer_coord(wanted_cursor_));
 }
 
 std::optional<CellPosition> WindowsConsole::cursor_moved() {
@@ -239,7 +297,8 @@ void WindowsConsole::restore() {
     if (restored_) return;
     restored_ = true;
     write_pending();
-    SetConsoleCursorPosition(output_, buffer_coord(wanted_cursor_));
+    place_console_cursor(buffer_coord(wanted_cursor_));
+    if (text_attribute_ != saved_attribute_) SetConsoleTextAttribute(output_, saved_attribute_);
     SetConsoleCursorInfo(output_, &saved_cursor_);
     SetConsoleMode(input_, saved_input_mode_);
 }

@@ -57,6 +57,10 @@ class WindowsConsole final : public Screen, public Keyboard {
     // The cells put since the last write, one run of a row: written at once when the row's run
     // ends (a put elsewhere, a scroll, a flush), one console call a run.
     void write_pending();
+    // The scroll as the console's own: the bottom row's pending run and a line end in one
+    // console write. False where that would not leave the cells a scroll leaves.
+    bool scroll_by_line_end(std::uint8_t attribute);
+    void place_console_cursor(COORD where);
 
     HANDLE input_;
     HANDLE output_;
@@ -64,6 +68,13 @@ class WindowsConsole final : public Screen, public Keyboard {
     CONSOLE_CURSOR_INFO saved_cursor_{};
     bool restored_ = false;
     SMALL_RECT window_{};
+    SHORT buffer_rows_ = 25;
+    // Processed output: the console acts on a CR and an LF written to it.
+    bool line_ends_processed_ = false;
+    WORD saved_attribute_ = 0x07;
+    WORD text_attribute_ = 0x07;
+    // Where the console's own cursor stands, when known: only the program moves it.
+    std::optional<COORD> console_cursor_;
     int width_ = 80;
     int height_ = 25;
     CellPosition start_cursor_;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/break_request.hpp"
 
 namespace topic_export::platform {
@@ -111,6 +115,98 @@ TEST(WindowsConsole, GivesTheInputModeAndTheCursorBack) {
     GetConsoleCursorInfo(output, &shown);
     EXPECT_TRUE(shown.bVisible);
     CloseHandle(input);
+    CloseHandle(output);
+}
+
+std::wstring cells_of_row(HANDLE output, SHORT row, SHORT left, int width,
+                          std::vector<WORD>& attributes) {
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(width));
+    SMALL_RECT area{left, row, static_cast<SHORT>(left + width - 1), row};
+    ReadConsoleOutputW(output, cells.data(), COORD{static_cast<SHORT>(width), 1}, COORD{0, 0},
+                       &area);
+    std::wstring text;
+    attributes.clear();
+    for (const CHAR_INFO& cell : cells) {
+        text.push_back(cell.Char.UnicodeChar);
+        attributes.push_back(cell.Attributes);
+    }
+    return text;
+}
+
+// A progress line on the bottom row and the scroll after it, whichever way the console takes:
+// the line one row up in its cells and attribute, the row above it one row up too, the bottom
+// row blank, the cursor where it was put, and the console's own attribute as it was.
+TEST(WindowsConsole, AScrollMovesTheCellsUpAndBlanksTheBottomRow) {
+    struct Case {
+        const char* what;
+        int column;
+        std::string bytes;
+        std::uint8_t attribute;
+        std::wstring shown;
+    };
+    const std::vector<Case> cases = {
+        {"a progress line", 1, "File          M\x9aLLER.ZIP    exported", 0x07,
+         L"File          MÜLLER.ZIP    exported"},
+        {"a run after column 1", 15,
+         "\x80"
+         "AF\x90.TXT",
+         0x07, L"ÇAFÉ.TXT"},
+        {"control bytes' glyphs", 1, std::string("\x01\x07\x0A\x0D\x1B", 5), 0x07, L"☺•◙♪←"},
+        {"a run to the last column", 71, "0123456789", 0x07, L"0123456789"},
+        {"another attribute", 1, "File", 0x1F, L"File"},
+    };
+    const HANDLE output =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO before{};
+    if (output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(output, &before)) {
+        GTEST_SKIP() << "no console here";
+    }
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        SetConsoleTextAttribute(output, 0x1E);
+        auto console = WindowsConsole::open();
+        ASSERT_NE(console, nullptr);
+        const int width = console->width();
+        const int height = console->height();
+        ASSERT_GE(width, 80);
+        ASSERT_GE(height, 3);
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(output, &info);
+        const SMALL_RECT window = info.srWindow;
+        console->put(CellPosition{1, height - 1}, std::string(static_cast<std::size_t>(width), '-'),
+                     0x07);
+        console->put(CellPosition{1, height}, std::string(static_cast<std::size_t>(width), ' '),
+                     test.attribute);
+        console->put(CellPosition{test.column, height}, test.bytes, test.attribute);
+        console->scroll_up(test.attribute);
+        console->move_cursor(CellPosition{1, height});
+        console->flush();
+
+        std::vector<WORD> attributes;
+        const std::wstring above = cells_of_row(output, static_cast<SHORT>(window.Bottom - 2),
+                                                window.Left, width, attributes);
+        EXPECT_EQ(above, std::wstring(static_cast<std::size_t>(width), L'-'));
+        const std::wstring line = cells_of_row(output, static_cast<SHORT>(window.Bottom - 1),
+                                               window.Left, width, attributes);
+        std::wstring expected(static_cast<std::size_t>(width), L' ');
+        expected.replace(static_cast<std::size_t>(test.column - 1), test.shown.size(), test.shown);
+        EXPECT_EQ(line, expected);
+        EXPECT_EQ(std::count(attributes.begin(), attributes.end(), test.attribute), width);
+        const std::wstring bottom =
+            cells_of_row(output, window.Bottom, window.Left, width, attributes);
+        EXPECT_EQ(bottom, std::wstring(static_cast<std::size_t>(width), L' '));
+        EXPECT_EQ(std::count(attributes.begin(), attributes.end(), test.attribute), width);
+        GetConsoleScreenBufferInfo(output, &info);
+        EXPECT_EQ(info.dwCursorPosition.X, window.Left);
+        EXPECT_EQ(info.dwCursorPosition.Y, window.Bottom);
+
+        console->restore();
+        console.reset();
+        GetConsoleScreenBufferInfo(output, &info);
+        EXPECT_EQ(info.wAttributes, 0x1E);
+    }
+    SetConsoleTextAttribute(output, before.wAttributes);
     CloseHandle(output);
 }
 
