@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "export/main_flow.hpp"
+#include "testing/flow_of.hpp"
 #include "testing/forwarding_files.hpp"
 #include "testing/golden.hpp"
 #include "testing/injected_machine.hpp"
@@ -46,8 +47,8 @@ TEST(StartUp, RefusesUnsuitableMachinesInTheOrderOfTheChecks) {
     for (const auto& test : cases) {
         InjectedMachine injected(test.machine);
         bool main_flow_ran = false;
-        const int exit_code =
-            Program(test.deliverable, injected).run([&](Runtime&) { main_flow_ran = true; });
+        const int exit_code = testing::run_flow(Program(test.deliverable, injected),
+                                                [&](Runtime&) { main_flow_ran = true; });
         // A refusal ends with 0, as it always did; no screen at all is failure 244.
         EXPECT_EQ(exit_code, test.message.empty() ? 244 : 0);
         EXPECT_EQ(injected.handlers_installed, 1);
@@ -133,10 +134,11 @@ TEST(NormalEnd, AFailureToCloseTheFilesIsReportedAtItsOwnLocation) {
         InjectedMachine injected(machine(5, 640'000, ProcessorClass::i80386), &screen);
         FailingCloses failing(injected.memory_files());
         injected.use_files(failing);
-        const int exit_code = Program(*deliverable, injected).run([&](Runtime& runtime) {
-            runtime.files.open_record_file(TextValue("NULL:"), 1, 360);
-            end_program(runtime);
-        });
+        const int exit_code =
+            testing::run_flow(Program(*deliverable, injected), [&](Runtime& runtime) {
+                runtime.files.open_record_file(TextValue("NULL:"), 1, 360);
+                end_program(runtime);
+            });
         EXPECT_EQ(exit_code, 0);
         const std::string expected = testing::report_at(71, Step::close_all_at_end, *deliverable);
         EXPECT_EQ(screen.row_text(4), expected);

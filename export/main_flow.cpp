@@ -1,32 +1,32 @@
 #include "export/main_flow.hpp"
 
-#include "services/files/current_directory.hpp"
+#include "export/topic_lookup.hpp"
 
 namespace topic_export {
 
-void run_program(Runtime& runtime) {
+void run_program(Runtime& runtime, ExportProgress& progress) {
     static const TextValue first_question("Path to MORQ Directory? ");
     static const TextValue second_question("Select Database Topic letter (i.e. F for Files)? ");
-    RunState run{runtime, {}, {}, {}, {}};
+    RunState run{runtime, progress, {}, {}, {}, {}};
     Console& console = runtime.console;
 
-    runtime.at(Step::take_start_directory);
-    run.start_directory = current_directory(runtime.dos);
+    at(runtime, Step::take_start_directory);
+    run.start_directory = runtime.files.current_directory();
 
-    runtime.at(Step::ask_install_directory);
+    at(runtime, Step::ask_install_directory);
     TextValue reply = console.ask_text(first_question);
-    runtime.at(Step::fit_install_directory);
+    at(runtime, Step::fit_install_directory);
     fit_text(run.install_directory, reply);
 
     // The reply already ended its line: this leaves one empty row between the questions.
-    runtime.at(Step::end_dialogue_line);
+    at(runtime, Step::end_dialogue_line);
     console.end_line();
 
-    runtime.at(Step::ask_topic_letter);
+    at(runtime, Step::ask_topic_letter);
     reply = console.ask_text(second_question);
-    runtime.at(Step::fit_topic_letter);
+    at(runtime, Step::fit_topic_letter);
     fit_text(run.topic_letter, reply);
-    runtime.at(Step::upper_topic_letter);
+    at(runtime, Step::upper_topic_letter);
     fit_text(run.topic_letter, upper_text(field_text(run.topic_letter)));
 
     look_up_topics(run);
@@ -34,7 +34,7 @@ void run_program(Runtime& runtime) {
 }
 
 void end_program(Runtime& runtime) {
-    runtime.at(Step::close_all_at_end);
+    at(runtime, Step::close_all_at_end);
     runtime.files.close_all_files();
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/break_request.hpp"
 #include "testing/entries.hpp"
+#include "testing/flow_of.hpp"
 #include "testing/forwarding_files.hpp"
 #include "testing/injected_machine.hpp"
 #include "testing/memory_dos_files.hpp"
@@ -93,7 +94,10 @@ struct ProgramRun {
         machine.use_files(changed);
     }
 
-    int go() { return Program(deliverable, machine).run(run_program); }
+    int go() {
+        ExportFlow flow;
+        return Program(deliverable, machine).run(flow);
+    }
     std::string listing() const { return drive.file("C:\\START\\FILES.BBS").value_or(""); }
 
     const Deliverable& deliverable;
@@ -163,10 +167,11 @@ TEST(MainFlow, FailingClosesAfterAFailureStillEndWithTheReport) {
 TEST(MainFlow, OutOfMemoryIsFailure7) {
     testing::MemoryScreen screen(80, 25, {1, 1});
     InjectedMachine machine(testing::accepted_machine(), &screen);
-    const int exit_code = Program(topic_export_deliverable, machine).run([](Runtime& runtime) {
-        runtime.at(Step::take_start_directory);
-        throw std::bad_alloc();
-    });
+    const int exit_code =
+        testing::run_flow(Program(topic_export_deliverable, machine), [](Runtime& runtime) {
+            at(runtime, Step::take_start_directory);
+            throw std::bad_alloc();
+        });
     EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(screen.row_text(2), testing::report_at(7, Step::take_start_directory));
 }
@@ -176,14 +181,14 @@ TEST(MainFlow, ABreakBeforeTheConsoleIsUpIsCleared) {
     InjectedMachine machine(testing::accepted_machine(), &screen);
     machine.on_open_console = [] { platform::request_break(); };
     bool ran = false;
-    Program(topic_export_deliverable, machine).run([&](Runtime&) { ran = true; });
+    testing::run_flow(Program(topic_export_deliverable, machine), [&](Runtime&) { ran = true; });
     EXPECT_TRUE(ran);
 }
 
 TEST(MainFlow, TheBreakEndLeavesTheCursorWhereItWas) {
     testing::MemoryScreen screen(80, 25, {1, 1});
     InjectedMachine machine(testing::accepted_machine(), &screen);
-    Program(topic_export_deliverable, machine).run([](Runtime& runtime) {
+    testing::run_flow(Program(topic_export_deliverable, machine), [](Runtime& runtime) {
         runtime.console.print_text(TextValue("FILES    opened"));
         platform::request_break();
         runtime.console.print_text(TextValue("never shown"));

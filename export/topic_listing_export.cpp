@@ -1,4 +1,4 @@
-#include "export/main_flow.hpp"
+#include "export/topic_listing_export.hpp"
 
 namespace topic_export {
 namespace {
@@ -37,53 +37,53 @@ void export_topic(RunState& run, TopicRow& row) {
     FileTable& files = runtime.files;
     FileEntry entry;
 
-    runtime.at(Step::build_data_file_name);
+    at(runtime, Step::build_data_file_name);
     const TextValue topic_name = field_text(row.file_name());
     const TextValue data_name = file_in(run.data_directory, topic_name, data_extension);
-    runtime.at(Step::open_data_file);
+    at(runtime, Step::open_data_file);
     refuse_names_outside_directory(topic_name);
     files.open_record_file(data_name, data_file, FileEntry::length);
 
-    runtime.at(Step::show_data_file_opened);
+    at(runtime, Step::show_data_file_opened);
     console.print_text(topic_name);
     console.print_text(opened);
     console.end_line();
 
-    runtime.at(Step::data_file_length);
+    at(runtime, Step::data_file_length);
     const std::int64_t length = files.file_length(data_file);
-    runtime.at(Step::data_file_range);
+    at(runtime, Step::data_file_range);
     const std::int16_t entry_count = FileTable::count_records(length, FileEntry::length);
 
-    runtime.at(Step::show_entry_count);
+    at(runtime, Step::show_entry_count);
     console.print_text(count_heading);
     console.print_number(entry_count);
     console.end_line();
 
-    runtime.at(Step::build_listing_name);
+    at(runtime, Step::build_listing_name);
     const TextValue listing_name = file_in(run.start_directory, topic_name, listing_extension);
-    runtime.at(Step::create_listing_file);
+    at(runtime, Step::create_listing_file);
     files.open_listing_file(listing_name, listing_file);
     const std::string_view shown_name = topic_name.bytes();
-    runtime.progress =
+    run.progress =
         ExportProgress{std::string(shown_name.substr(0, shown_name.find_last_not_of(' ') + 1)), 0,
-                       entry_count, runtime.progress.topics_done};
+                       entry_count, run.progress.topics_done};
 
     for (std::int32_t record = 1; record <= entry_count; ++record) {
-        runtime.at(Step::read_entry);
+        at(runtime, Step::read_entry);
         files.read_record(data_file, record, entry.area());
         const TextValue file_name = field_text(entry.file_name());
 
-        runtime.at(Step::write_entry_name);
+        at(runtime, Step::write_entry_name);
         files.write_text(listing_file, file_name);
-        runtime.at(Step::write_entry_separator);
+        at(runtime, Step::write_entry_separator);
         files.write_blanks(listing_file, separator_blanks);
-        runtime.at(Step::write_entry_description);
+        at(runtime, Step::write_entry_description);
         files.write_text(listing_file, field_text(entry.description()));
-        runtime.at(Step::end_entry_line);
+        at(runtime, Step::end_entry_line);
         files.end_listing_line(listing_file);
-        runtime.progress.written = record;
+        run.progress.written = record;
 
-        runtime.at(Step::show_entry_exported);
+        at(runtime, Step::show_entry_exported);
         console.print_text(file_heading);
         console.next_zone();
         console.print_text(file_name);
@@ -92,14 +92,14 @@ void export_topic(RunState& run, TopicRow& row) {
         console.end_line();
     }
 
-    runtime.at(Step::close_data_file);
+    at(runtime, Step::close_data_file);
     files.close_file(data_file);
-    runtime.at(Step::close_listing_file);
+    at(runtime, Step::close_listing_file);
     files.close_file(listing_file);
-    runtime.progress.topic.clear();
-    ++runtime.progress.topics_done;
+    run.progress.topic.clear();
+    ++run.progress.topics_done;
 
-    runtime.at(Step::show_file_closed);
+    at(runtime, Step::show_file_closed);
     console.print_text(closed);
     console.end_line();
 }

@@ -1,4 +1,6 @@
-#include "export/main_flow.hpp"
+#include "export/topic_lookup.hpp"
+
+#include "export/topic_listing_export.hpp"
 
 namespace topic_export {
 
@@ -11,30 +13,30 @@ void look_up_topics(RunState& run) {
     TopicRow row;
 
     // The installation directory is taken whole, its padding blanks included.
-    runtime.at(Step::build_paths_name);
+    at(runtime, Step::build_paths_name);
     TextValue name = join_text(field_text(run.install_directory), paths_file_name);
-    runtime.at(Step::open_paths_file);
+    at(runtime, Step::open_paths_file);
     files.open_record_file(name, paths_file, SystemPathsRecord::length);
-    runtime.at(Step::read_paths_record);
+    at(runtime, Step::read_paths_record);
     files.read_record(paths_file, 1, paths.area());
-    runtime.at(Step::take_data_directory);
+    at(runtime, Step::take_data_directory);
     run.data_directory = field_text(paths.data_directory());
 
-    runtime.at(Step::build_topic_table_name);
+    at(runtime, Step::build_topic_table_name);
     name = join_text(field_text(run.install_directory), topic_table_name);
-    runtime.at(Step::open_topic_table);
+    at(runtime, Step::open_topic_table);
     files.open_record_file(name, topic_table_file, TopicRow::length);
-    runtime.at(Step::topic_table_length);
+    at(runtime, Step::topic_table_length);
     const std::int64_t length = files.file_length(topic_table_file);
-    runtime.at(Step::topic_table_range);
+    at(runtime, Step::topic_table_range);
     const std::int16_t row_count = FileTable::count_records(length, TopicRow::length);
 
     for (std::int32_t row_number = 1; row_number <= row_count; ++row_number) {
-        runtime.at(Step::read_topic_row);
+        at(runtime, Step::read_topic_row);
         files.read_record(topic_table_file, row_number, row.area());
-        runtime.at(Step::match_topic_row);
+        at(runtime, Step::match_topic_row);
         if (text_equal(field_text(row.topic_letter()), field_text(run.topic_letter))) {
-            runtime.at(Step::export_topic_row);
+            at(runtime, Step::export_topic_row);
             export_topic(run, row);
         }
     }

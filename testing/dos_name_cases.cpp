@@ -119,7 +119,8 @@ void expect_one_outcome_per_dos_name(const MachineMaker& make_machine) {
             }
             tools::write_file(start / "FILES.DAT", tools::file_entry("README.TXT", "In START"));
             auto machine = make_machine(screen, with_drive(test.install_reply, drive) + "\rF\r");
-            Program(topic_export_deliverable, *machine).run(run_program);
+            ExportFlow flow;
+            Program(topic_export_deliverable, *machine).run(flow);
         }
         EXPECT_EQ(report_line(screen),
                   test.failure == 0 ? "" : report_at(test.failure, Step::open_data_file))

@@ -77,7 +77,8 @@ TEST(MainFlowOnWindows, AFullDiskWhileADescriptionIsWrittenIsReportedThere) {
         platform::WindowsDosFiles host;
         FillingDisk disk(host);
         machine.use_files(disk);
-        EXPECT_EQ(Program(*deliverable, machine).run(run_program), 0);
+        ExportFlow flow;
+        EXPECT_EQ(Program(*deliverable, machine).run(flow), 0);
         EXPECT_EQ(screen.row_text(6), "") << deliverable->name;
         EXPECT_EQ(screen.row_text(7), report) << deliverable->name;
         // The bytes before the full disk stay: the name, the blanks and half the description.

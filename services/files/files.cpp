@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "services/files/current_directory.hpp"
 #include "services/files/failure_tables.hpp"
 
 namespace topic_export {
@@ -73,6 +74,10 @@ std::uint8_t FileTable::system_number() const {
     // A host call that a break request cut short ends the program as the break does.
     if (error.interrupted) throw BreakEnd{};
     return failure_number(error, dos_.version_major());
+}
+
+TextValue FileTable::current_directory() {
+    return topic_export::current_directory(dos_);
 }
 
 void FileTable::fail_system() const {

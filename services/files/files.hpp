@@ -25,6 +25,9 @@ class FileTable {
   public:
     explicit FileTable(platform::DosFiles& dos) : dos_(dos) {}
 
+    // The current drive and directory in the DOS form (`current_directory`).
+    TextValue current_directory();
+
     void open_record_file(const TextValue& name, FileNumber number, std::int16_t record_length);
     void open_listing_file(const TextValue& name, FileNumber number);
     // The host's 64-bit length: a file of 2 GiB or more is counted, never wrapped.

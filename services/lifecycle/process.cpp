@@ -7,7 +7,7 @@
 
 namespace topic_export {
 
-int run_deliverable(const Deliverable& deliverable, const MainFlow& main_flow, int argc,
+int run_deliverable(const Deliverable& deliverable, MainFlow& main_flow, int argc,
                     const char* const* argv) {
     platform::Machine& machine = platform::host_machine();
     const CommandLine command_line =

@@ -57,7 +57,7 @@ void Program::finish_program(FileTable& files, platform::ConsoleDevice& device) 
     machine_.remove_handlers();
 }
 
-int Program::run(const MainFlow& main_flow) {
+int Program::run(MainFlow& main_flow) {
     const platform::MachineProfile machine = machine_.probe();
     machine_.install_handlers();
     if (const auto refusal = refusal_of(deliverable_, machine)) {
@@ -65,7 +65,6 @@ int Program::run(const MainFlow& main_flow) {
         machine_.remove_handlers();
         return exit_code;
     }
-
     const auto device = machine_.open_console();
     if (!device) {
         // Neither a terminal nor a standard output: a run that no screen can show.
@@ -78,12 +77,26 @@ int Program::run(const MainFlow& main_flow) {
     platform::clear_break_request();  // a break before this point has no effect
 
     FileTable files(machine_.files());
-    Runtime runtime{console, files, machine_.files()};
+    Runtime runtime{console, files, deliverable_};
     Ending ending;
+    run_main_flow(main_flow, runtime, *device, ending);
+    finish_program(files, *device);
+    ending.unattended = device->unattended();
+    ending.input_ended = device->input_ended();
+    ending.signal = platform::ending_signal();
+    ending.output_failed = machine_.standard_output_failure().has_value();
+    const ExitStatus status = exit_status_of(ending);
+    report_status(status, ending, main_flow, console);
+    return status.status;
+}
+
+void Program::run_main_flow(MainFlow& main_flow, Runtime& runtime, platform::ConsoleDevice& device,
+                            Ending& ending) {
+    Console& console = runtime.console;
     try {
         try {
             console.act_on_break();  // the program's start is a check point
-            main_flow(runtime);
+            main_flow.run(runtime);
         } catch (const std::bad_alloc&) {
             throw RunError{no_memory};
         } catch (const std::exception&) {
@@ -91,56 +104,40 @@ int Program::run(const MainFlow& main_flow) {
         }
     } catch (const RunError& failure) {
         RunError located = failure;
-        if (located.location == 0) located.location = deliverable_.location(runtime.step);
+        if (located.location == 0) located.location = runtime.location;
         raise_run_error(console, located);
         ending.failure = located.number;
     } catch (const BreakEnd&) {
-        if (device->input_ended()) {
-            const std::string reply =
-                "the reply to \"" + std::string(console.prompt_being_answered()) + "\"";
-            const auto failure = machine_.standard_input_failure();
-            ending.input_failed = failure.has_value();
-            machine_.write_standard_error(
-                std::string(deliverable_.name) +
-                (failure ? ": standard input could not be read before " + reply + ": " + *failure
-                         : ": standard input ended before " + reply) +
-                "\n");
-        }
+        if (device.input_ended()) report_input_ended(console, ending);
         console.end_on_break();  // the break end shows nothing
     }
-    finish_program(files, *device);
-    ending.unattended = device->unattended();
-    ending.input_ended = device->input_ended();
-    ending.signal = platform::ending_signal();
-    const auto output_failure = machine_.standard_output_failure();
-    ending.output_failed = output_failure.has_value();
-    const ExitStatus status = exit_status_of(ending);
-    // Unattended, the status tells cron and systemd what happened; a line says why.
-    if (status.reason == ExitStatus::Reason::signal) {
-        machine_.write_standard_error(signal_report(ending.signal, runtime, console));
-    } else if (status.reason == ExitStatus::Reason::output_failed) {
-        machine_.write_standard_error(std::string(deliverable_.name) +
-                                      ": the screen's transcript could not be written to "
-                                      "standard output: " +
-                                      *output_failure + "\n");
-    }
-    return status.status;
 }
 
-std::string Program::signal_report(int signal, const Runtime& runtime,
-                                   const Console& console) const {
-    const ExportProgress& progress = runtime.progress;
-    std::string report =
-        std::string(deliverable_.name) + ": ended by " + machine_.signal_name(signal) + " ";
-    if (!progress.topic.empty()) {
-        report += "while exporting " + progress.topic + ": " + std::to_string(progress.written) +
-                  " of " + std::to_string(progress.count) + " listing lines written";
-    } else if (!console.prompt_being_answered().empty()) {
-        report += "at the question \"" + std::string(console.prompt_being_answered()) + "\"";
-    } else {
-        report += "after " + std::to_string(progress.topics_done) + " topics exported";
+void Program::report_input_ended(const Console& console, Ending& ending) {
+    const std::string reply =
+        "the reply to \"" + std::string(console.prompt_being_answered()) + "\"";
+    const auto failure = machine_.standard_input_failure();
+    ending.input_failed = failure.has_value();
+    machine_.write_standard_error(
+        std::string(deliverable_.name) +
+        (failure ? ": standard input could not be read before " + reply + ": " + *failure
+                 : ": standard input ended before " + reply) +
+        "\n");
+}
+
+void Program::report_status(const ExitStatus& status, const Ending& ending,
+                            const MainFlow& main_flow, const Console& console) {
+    // Unattended, the status tells cron and systemd what happened; a line says why.
+    const std::string name(deliverable_.name);
+    if (status.reason == ExitStatus::Reason::signal) {
+        machine_.write_standard_error(
+            name + ": ended by " + machine_.signal_name(ending.signal) + " " +
+            main_flow.progress_words(console.prompt_being_answered()) + "\n");
+    } else if (status.reason == ExitStatus::Reason::output_failed) {
+        machine_.write_standard_error(
+            name + ": the screen's transcript could not be written to standard output: " +
+            machine_.standard_output_failure().value_or("") + "\n");
     }
-    return report + "\n";
 }
 
 }  // namespace topic_export

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,31 +15,24 @@ namespace topic_export {
 // input could not be read (no failure number is 1).
 inline constexpr int host_failure_status = 1;
 
-// How far the export got, for the report of a run that a signal cut short.
-struct ExportProgress {
-    std::string topic;         // the topic being exported; empty between topics
-    std::int32_t written = 0;  // its listing lines written
-    std::int32_t count = 0;    // its entries
-    int topics_done = 0;
-};
-
-// The step is the flow's own: its number indexes the deliverable's location table.
+// What the main flow works with while the program runs, and where it is. The flow alone names
+// its steps: it sets the location of the step it is at, which a failure is reported at.
 struct Runtime {
     Console& console;
     FileTable& files;
-    platform::DosFiles& dos;
-    std::size_t step = 0;
-    ExportProgress progress{};
-
-    template <class FlowStep>
-    void at(FlowStep next) {
-        step = static_cast<std::size_t>(next);
-    }
+    const Deliverable& deliverable;
+    std::uint16_t location = 0;  // none yet: a report without one
 };
 
-// What the main flow works with while the program runs, and the step it is at: the step a
-// failure is reported at.
-using MainFlow = std::function<void(Runtime&)>;
+// The work of a run after start-up.
+class MainFlow {
+  public:
+    virtual ~MainFlow() = default;
+    virtual void run(Runtime& runtime) = 0;
+    // How far the flow got, in words, for the report of a run that a signal ended; `question`
+    // is the prompt being answered then, empty when none.
+    virtual std::string progress_words(std::string_view question) const = 0;
+};
 
 // The message a machine is refused with, in the order the requirements are checked.
 std::optional<std::string_view> refusal_of(const Deliverable& deliverable,
@@ -88,13 +80,19 @@ class Program {
         : deliverable_(deliverable), machine_(machine) {}
 
     // Gives the process's exit status (`exit_status_of`); 244 when there is no screen at all.
-    int run(const MainFlow& main_flow);
+    int run(MainFlow& main_flow);
 
   private:
+    // The main flow, and whichever of its endings comes; a failure is reported on the screen.
+    void run_main_flow(MainFlow& main_flow, Runtime& runtime, platform::ConsoleDevice& device,
+                       Ending& ending);
     void raise_run_error(Console& console, const RunError& failure);
+    // Unattended, the line on standard error when the replies ran out before one was complete.
+    void report_input_ended(const Console& console, Ending& ending);
     void finish_program(FileTable& files, platform::ConsoleDevice& device);
-    // The line on standard error that tells how far a run that a signal ended got.
-    std::string signal_report(int signal, const Runtime& runtime, const Console& console) const;
+    // The line on standard error that says why an unattended run ended with its status.
+    void report_status(const ExitStatus& status, const Ending& ending, const MainFlow& main_flow,
+                       const Console& console);
 
     const Deliverable& deliverable_;
     platform::Machine& machine_;

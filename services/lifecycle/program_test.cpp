@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "testing/flow_of.hpp"
 #include "testing/injected_machine.hpp"
 
 namespace topic_export {
@@ -15,20 +16,26 @@ TEST(FailureReport, NamesTheNumberAndTheLocation) {
     EXPECT_EQ(failure_report(RunError{7, 0}), "Error 7");
 }
 
-// A deliverable of three steps: a failure is reported at the location of the step the flow is
-// at, and a step beyond its table has none.
-TEST(FailureReport, GivesTheLocationOfTheStepTheFlowIsAt) {
-    static constexpr std::array<std::uint16_t, 3> locations{10, 20, 30};
-    const Deliverable deliverable{"three-steps", 0, platform::ProcessorClass::i8086, "", locations};
-    for (const auto& test : std::vector<std::pair<std::size_t, std::string>>{
-             {0, "Error 53 at pgm-ctr: 10"}, {2, "Error 53 at pgm-ctr: 30"}, {3, "Error 53"}}) {
+// A failure is reported at the location the flow set, unless it brings its own; before the
+// flow sets one the report has none.
+TEST(FailureReport, GivesTheLocationTheFlowIsAt) {
+    static constexpr std::array<std::uint16_t, 1> locations{10};
+    const Deliverable deliverable{"one-step", 0, platform::ProcessorClass::i8086, "", locations};
+    struct Case {
+        std::uint16_t location;
+        RunError failure;
+        std::string report;
+    };
+    for (const auto& test : std::vector<Case>{{30, RunError{53}, "Error 53 at pgm-ctr: 30"},
+                                              {30, RunError{53, 77}, "Error 53 at pgm-ctr: 77"},
+                                              {0, RunError{53}, "Error 53"}}) {
         testing::MemoryScreen screen(80, 25, {1, 1});
         testing::InjectedMachine machine(testing::accepted_machine(), &screen);
-        Program(deliverable, machine).run([&](Runtime& runtime) {
-            runtime.at(test.first);
-            throw RunError{53};
+        testing::run_flow(Program(deliverable, machine), [&](Runtime& runtime) {
+            runtime.location = test.location;
+            throw test.failure;
         });
-        EXPECT_EQ(screen.row_text(2), test.second) << test.first;
+        EXPECT_EQ(screen.row_text(2), test.report) << test.location;
     }
 }
 
