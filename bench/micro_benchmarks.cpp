@@ -14,7 +14,7 @@
 #include "platform/posix/terminal.hpp"
 #include "services/console/console.hpp"
 #include "testing/memory_console.hpp"
-#include "testing/temporary_directory.hpp"
+#include "testing/posix/temporary_directory.hpp"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/session.hpp"
-#include "testing/temporary_directory.hpp"
-#include "testing/unattended_run.hpp"
+#include "testing/posix/session.hpp"
+#include "testing/posix/temporary_directory.hpp"
+#include "testing/posix/unattended_run.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <csignal>
 
-#include "testing/session.hpp"
+#include "testing/posix/session.hpp"
 
 namespace topic_export::testing {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "platform/cp437.hpp"
 #include "testing/built_deliverables.hpp"
+#include "testing/posix/session.hpp"
 #include "testing/reports.hpp"
-#include "testing/session.hpp"
 #include "tools/installation_writer.hpp"
 
 namespace topic_export::testing {

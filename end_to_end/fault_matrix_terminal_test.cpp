@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "testing/built_deliverables.hpp"
-#include "testing/faulty_file_system.hpp"
+#include "testing/posix/faulty_file_system.hpp"
+#include "testing/posix/session.hpp"
 #include "testing/reports.hpp"
-#include "testing/session.hpp"
 
 namespace topic_export::testing {
 namespace {

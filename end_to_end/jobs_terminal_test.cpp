@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "testing/processes.hpp"
-#include "testing/session.hpp"
+#include "testing/posix/processes.hpp"
+#include "testing/posix/session.hpp"
 
 namespace topic_export::testing {
 namespace {

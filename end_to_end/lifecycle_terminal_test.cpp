@@ -6,8 +6,8 @@
 
 #include <csignal>
 
+#include "testing/posix/session.hpp"
 #include "testing/reports.hpp"
-#include "testing/session.hpp"
 
 namespace topic_export::testing {
 namespace {

@@ -13,11 +13,11 @@
 #include <sstream>
 #include <thread>
 
-#include "testing/processes.hpp"
+#include "testing/posix/processes.hpp"
+#include "testing/posix/session.hpp"
+#include "testing/posix/temporary_directory.hpp"
+#include "testing/posix/unattended_run.hpp"
 #include "testing/reports.hpp"
-#include "testing/session.hpp"
-#include "testing/temporary_directory.hpp"
-#include "testing/unattended_run.hpp"
 
 namespace topic_export::testing {
 namespace {
@@ -416,7 +416,7 @@ TEST(RealTerminals, AGlyphWiderThanACellInTheLocaleIsAQuestionMark) {
     options.utf8 = false;  // each byte a cell: a two-column form would show as two
 #ifdef TOPIC_EXPORT_SANITIZED
     options.environment.push_back("LSAN_OPTIONS=suppressions=" TOPIC_EXPORT_SOURCE_DIR
-                                  "/testing/lsan-glibc-locpath.supp");
+                                  "/testing/posix/lsan-glibc-locpath.supp");
 #endif
     TerminalEmulator terminal(options);
     ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
@@ -467,7 +467,7 @@ TEST(RealTerminals, GlyphsAndKeysFollowTheLocalesCharacterSet) {
         options.utf8 = false;
 #ifdef TOPIC_EXPORT_SANITIZED
         options.environment.push_back("LSAN_OPTIONS=suppressions=" TOPIC_EXPORT_SOURCE_DIR
-                                      "/testing/lsan-glibc-locpath.supp");
+                                      "/testing/posix/lsan-glibc-locpath.supp");
 #endif
         TerminalEmulator terminal(options);
         ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ",

@@ -9,7 +9,7 @@
 #include "platform/cp437.hpp"
 #include "services/console/console.hpp"
 #include "testing/memory_console.hpp"
-#include "testing/session.hpp"
+#include "testing/posix/session.hpp"
 
 namespace topic_export::testing {
 namespace {

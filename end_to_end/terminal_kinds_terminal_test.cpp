@@ -3,7 +3,7 @@
 // Linux console), one that answers late (a slow link) and one that answers nothing.
 #include <gtest/gtest.h>
 
-#include "testing/session.hpp"
+#include "testing/posix/session.hpp"
 
 namespace topic_export::testing {
 namespace {

@@ -11,11 +11,11 @@
 #include <regex>
 #include <sstream>
 
-#include "testing/installation.hpp"
+#include "testing/posix/installation.hpp"
+#include "testing/posix/session.hpp"
+#include "testing/posix/temporary_directory.hpp"
+#include "testing/posix/unattended_run.hpp"
 #include "testing/reports.hpp"
-#include "testing/session.hpp"
-#include "testing/temporary_directory.hpp"
-#include "testing/unattended_run.hpp"
 
 namespace topic_export::testing {
 namespace {
@@ -251,7 +251,7 @@ TEST(Unattended, RepliesAreReadInTheLocalesCharacterSet) {
         run.environment.insert(run.environment.end(), test.locale.begin(), test.locale.end());
 #ifdef TOPIC_EXPORT_SANITIZED
         run.environment.push_back("LSAN_OPTIONS=suppressions=" TOPIC_EXPORT_SOURCE_DIR
-                                  "/testing/lsan-glibc-locpath.supp");
+                                  "/testing/posix/lsan-glibc-locpath.supp");
 #endif
         const UnattendedResult result = run_unattended(run);
         EXPECT_EQ(result.status, 0) << test.locale.back() << result.error;
@@ -440,8 +440,8 @@ TEST(NightlyEvents, TheCrontabLineExportsAndPrintsOnlyAFailuresReport) {
     }
 }
 
-// The service's settings as systemd takes them: StandardInputText lines resolve C escapes and
-// each ends with a line feed.
+// The crontab line's own check: a start directory that is not there is reported by cd, and the
+// program does not run in another directory.
 TEST(NightlyEvents, TheCrontabLineWithAMissingStartDirectoryReportsOnlyThat) {
     std::istringstream lines(documented("crontab"));
     std::string entry;
@@ -464,6 +464,8 @@ TEST(NightlyEvents, TheCrontabLineWithAMissingStartDirectoryReportsOnlyThat) {
     EXPECT_NE(result.error.find("cd"), std::string::npos) << result.error;
 }
 
+// The service's settings as systemd takes them: StandardInputText lines resolve C escapes and
+// each ends with a line feed.
 TEST(NightlyEvents, TheServiceRunsWithItsSettingsAndFailsWithTheFailureNumber) {
     for (const bool installed : {true, false}) {
         TestInstallation installation;

@@ -30,14 +30,6 @@ constexpr std::array<std::string_view, 256> glyphs{
 };
 // clang-format on
 
-std::size_t utf8_length(std::uint8_t lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 0;
-}
-
 }  // namespace
 
 std::string_view cp437_glyph(std::uint8_t byte) {
@@ -73,7 +65,11 @@ std::string utf8_of(std::uint32_t code) {
 }
 
 std::size_t utf8_sequence_length(std::uint8_t lead) {
-    return utf8_length(lead);
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 0;
 }
 
 std::string cp437_to_utf8(std::string_view bytes) {
@@ -96,7 +92,7 @@ std::string utf8_to_cp437(std::string_view utf8, char unmapped) {
     std::size_t at = 0;
     while (at < utf8.size()) {
         const auto lead = static_cast<std::uint8_t>(utf8[at]);
-        const std::size_t length = utf8_length(lead);
+        const std::size_t length = utf8_sequence_length(lead);
         if (length == 1) {
             out.push_back(utf8[at++]);
             continue;

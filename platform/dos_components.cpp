@@ -68,18 +68,35 @@ std::string trim_component(std::string_view component) {
     return extension.empty() ? base : base + "." + extension;
 }
 
+char fold_name_case(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+}
+
 std::string fold_name_case(std::string_view name) {
     std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    }
+    for (char& c : folded) c = fold_name_case(c);
     return folded;
+}
+
+std::string lower_name_case(std::string_view name) {
+    std::string lowered(name);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+    }
+    return lowered;
+}
+
+std::string_view device_name(DosDevice device) {
+    for (const auto& known : device_names) {
+        if (known.device == device) return known.name;
+    }
+    return {};
 }
 
 DosName parse_dos_name(std::string_view name) {
     DosName parsed;
     if (name.size() >= 2 && name[1] == ':') {
-        const char letter = fold_name_case(name.substr(0, 1))[0];
+        const char letter = fold_name_case(name[0]);
         if (letter < 'A' || letter > 'Z') {
             parsed.error = dos_codes::invalid_drive;
             return parsed;

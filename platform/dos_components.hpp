@@ -18,8 +18,13 @@ std::string trim_component(std::string_view component);
 
 // A name as DOS compares names: the letters a-z in upper case, every other byte as it is.
 std::string fold_name_case(std::string_view name);
+char fold_name_case(char c);
+// The other way, for a host that stores names in lower case: A-Z in lower case.
+std::string lower_name_case(std::string_view name);
 
 enum class DosDevice : std::uint8_t { none, null_device, console, printer, serial };
+// The first of DOS's names of a device (NUL, CON, PRN, AUX); empty for none.
+std::string_view device_name(DosDevice device);
 
 // A DOS name taken apart by the rules that every host follows, so that one name has one
 // meaning everywhere:

@@ -18,15 +18,19 @@ enum class Sharing : std::uint8_t { compatibility, deny_all };
 // DOS's extended error codes that the hosts give themselves (the others come from the host's
 // own errors, by its table).
 namespace dos_codes {
+inline constexpr std::uint16_t invalid_function = 1;
 inline constexpr std::uint16_t file_not_found = 2;
 inline constexpr std::uint16_t path_not_found = 3;
 inline constexpr std::uint16_t too_many_open_files = 4;
 inline constexpr std::uint16_t access_denied = 5;
 inline constexpr std::uint16_t invalid_handle = 6;
+inline constexpr std::uint16_t insufficient_memory = 8;
 inline constexpr std::uint16_t invalid_drive = 15;
 inline constexpr std::uint16_t drive_not_ready = 21;
 inline constexpr std::uint16_t general_failure = 31;
 inline constexpr std::uint16_t sharing_violation = 32;
+inline constexpr std::uint16_t lock_violation = 33;
+inline constexpr std::uint16_t file_exists = 80;
 inline constexpr std::uint16_t invalid_name = 123;
 inline constexpr std::uint16_t negative_seek = 131;
 }  // namespace dos_codes

@@ -1,11 +1,7 @@
 #include "platform/posix/break_wakeup.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
-
-#include <array>
-#include <cerrno>
 
 #include "platform/break_request.hpp"
 
@@ -42,17 +38,6 @@ void drain_break_wakeup() noexcept {
 
 int break_wakeup_fd() {
     return make_wakeup() ? wakeup[0] : -1;
-}
-
-bool wait_ready(int fd, short events) {
-    for (;;) {
-        if (break_requested()) return false;
-        std::array<pollfd, 2> waiting{pollfd{fd, events, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
-        const nfds_t count = waiting[1].fd >= 0 ? 2 : 1;
-        const int ready = poll(waiting.data(), count, count == 2 ? -1 : 100);
-        if (ready < 0 && errno != EINTR) return true;
-        if (ready > 0 && waiting[0].revents != 0) return true;
-    }
 }
 
 }  // namespace topic_export::platform

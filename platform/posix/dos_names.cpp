@@ -52,14 +52,6 @@ bool present(const std::string& path, int& host_error) {
     return false;
 }
 
-std::string lower_case(std::string_view name) {
-    std::string lowered(name);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-    }
-    return lowered;
-}
-
 // Host failures of a lookup that say the way does not go on: path not found.
 bool leads_nowhere(int host_error) {
     return host_error == ENOTDIR || host_error == ENAMETOOLONG || host_error == ELOOP ||
@@ -141,7 +133,7 @@ NameResolver::Entry NameResolver::find_entry(const std::string& directory,
             const int failure = errno;
             if (failure == EACCES) {
                 // Entered but not listed: only names asked for directly can be found.
-                const std::string lower = lower_case(wanted);
+                const std::string lower = lower_name_case(wanted);
                 if (present(prefix + lower, host_error)) return Entry{lower};
                 return Entry{};
             }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testing/temporary_directory.hpp"
+#include "testing/posix/temporary_directory.hpp"
 
 namespace topic_export::platform {
 namespace {

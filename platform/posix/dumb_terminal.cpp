@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/break_wakeup.hpp"
 #include "platform/posix/job_control.hpp"
 #include "platform/posix/locale_charset.hpp"
 #include "platform/posix/posix_io.hpp"

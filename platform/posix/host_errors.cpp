@@ -13,28 +13,26 @@ struct ExtendedError {
 
 // Host failures and the DOS extended error codes they stand for.
 constexpr std::array<ExtendedError, 19> extended_errors{{
-    {ENOENT, 2},        // file not found
-    {ENOTDIR, 3},       // path not found
-    {ENAMETOOLONG, 3},  //
-    {ELOOP, 3},         //
-    {EMFILE, 4},        // too many open files
-    {ENFILE, 4},        //
-    {EACCES, 5},        // access denied
-    {EPERM, 5},         //
-    {EISDIR, 5},        //
-    {ENOSPC, 5},        // no room for a new entry: DOS refuses the create
-    {EDQUOT, 5},        //
-    {EBADF, 6},         // invalid handle
-    {ENOMEM, 8},        // insufficient memory
-    {EINVAL, 1},        // invalid function
-    {ESPIPE, 1},        //
-    {EBUSY, 32},        // sharing violation
-    {ETXTBSY, 32},      //
-    {EAGAIN, 33},       // lock violation
-    {EEXIST, 80},       // file exists
+    {ENOENT, dos_codes::file_not_found},
+    {ENOTDIR, dos_codes::path_not_found},
+    {ENAMETOOLONG, dos_codes::path_not_found},
+    {ELOOP, dos_codes::path_not_found},
+    {EMFILE, dos_codes::too_many_open_files},
+    {ENFILE, dos_codes::too_many_open_files},
+    {EACCES, dos_codes::access_denied},
+    {EPERM, dos_codes::access_denied},
+    {EISDIR, dos_codes::access_denied},
+    {ENOSPC, dos_codes::access_denied},  // no room for a new entry: DOS refuses the create
+    {EDQUOT, dos_codes::access_denied},
+    {EBADF, dos_codes::invalid_handle},
+    {ENOMEM, dos_codes::insufficient_memory},
+    {EINVAL, dos_codes::invalid_function},
+    {ESPIPE, dos_codes::invalid_function},
+    {EBUSY, dos_codes::sharing_violation},
+    {ETXTBSY, dos_codes::sharing_violation},
+    {EAGAIN, dos_codes::lock_violation},
+    {EEXIST, dos_codes::file_exists},
 }};
-
-using dos_codes::general_failure;
 
 // The critical-error codes of the hardware-failure path.
 constexpr std::uint8_t write_protected = 0;
@@ -73,7 +71,7 @@ DosError dos_error_of(int host_error, HostCall call) {
     for (const auto& known : extended_errors) {
         if (known.host_error == host_error) return DosError{known.code, std::nullopt};
     }
-    return DosError{general_failure, std::nullopt};
+    return DosError{dos_codes::general_failure, std::nullopt};
 }
 
 }  // namespace topic_export::platform

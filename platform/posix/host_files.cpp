@@ -11,7 +11,7 @@
 #include <climits>
 
 #include "platform/break_request.hpp"
-#include "platform/posix/break_wakeup.hpp"
+#include "platform/posix/posix_io.hpp"
 
 namespace topic_export::platform {
 namespace {

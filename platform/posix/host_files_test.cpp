@@ -21,9 +21,9 @@
 #include "services/files/files.hpp"
 #include "testing/dos_name_cases.hpp"
 #include "testing/injected_machine.hpp"
+#include "testing/posix/processes.hpp"
+#include "testing/posix/temporary_directory.hpp"
 #include "testing/reports.hpp"
-#include "testing/session.hpp"
-#include "testing/temporary_directory.hpp"
 #include "tools/installation_writer.hpp"
 
 namespace topic_export {

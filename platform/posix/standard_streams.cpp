@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/break_wakeup.hpp"
 #include "platform/posix/posix_io.hpp"
 
 namespace topic_export::platform {

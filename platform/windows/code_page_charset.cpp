@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/cp437.hpp"
-#include "platform/windows/wide_names.hpp"
 
 namespace topic_export::platform {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "platform/break_request.hpp"
 #include "platform/windows/host_errors.hpp"
+#include "platform/windows/wide_glyphs.hpp"
 #include "platform/windows/wide_names.hpp"
 
 namespace topic_export::platform {
@@ -264,8 +265,9 @@ std::optional<std::string> WindowsDosFiles::current_share() {
 std::uint8_t WindowsDosFiles::current_drive() {
     const auto directory = working_directory();
     if (directory && directory->size() >= 2 && (*directory)[1] == L':') {
-        const wchar_t letter = static_cast<wchar_t>((*directory)[0] & 0xFFDF);  // upper case
-        if (letter >= L'A' && letter <= L'Z') return static_cast<std::uint8_t>(letter - L'A');
+        const wchar_t given = (*directory)[0];
+        const char letter = given < 0x80 ? fold_name_case(static_cast<char>(given)) : '\0';
+        if (letter >= 'A' && letter <= 'Z') return static_cast<std::uint8_t>(letter - 'A');
     }
     return 2;  // a network share has no drive letter: current_share names it
 }

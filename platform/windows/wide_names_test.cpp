@@ -5,19 +5,6 @@
 namespace topic_export::platform {
 namespace {
 
-TEST(WideNames, CodePage437BytesTravelAsTheirGlyphs) {
-    EXPECT_EQ(glyph_code_unit(0xCD), L'\u2550');
-    EXPECT_EQ(glyph_code_unit(0x9A), L'\u00DC');
-    EXPECT_EQ(glyph_code_unit(0x01), L'\u263A');
-    EXPECT_EQ(glyph_code_unit(0x00), L' ');
-    EXPECT_EQ(wide_of_cp437("M\x9ALLER.ZIP"), L"M\u00DCLLER.ZIP");
-    EXPECT_EQ(cp437_of_wide(L"\u00C7AF\u00C9\u20AC", '?'),
-              "\x80"
-              "AF\x90?");
-    EXPECT_EQ(cp437_of_code_unit(L'\u00E4'), 0x84);
-    EXPECT_EQ(cp437_of_code_unit(L'\u20AC'), std::nullopt);
-}
-
 TEST(WideNames, ADosNameReachesWindowsAsEveryHostTakesItApart) {
     struct Case {
         std::string_view dos;

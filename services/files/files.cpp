@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/dos_components.hpp"
 #include "services/files/current_directory.hpp"
 #include "services/files/failure_tables.hpp"
 
@@ -13,24 +14,27 @@ using namespace failure_numbers;
 
 constexpr std::size_t longest_name = 255;
 
+using platform::DosDevice;
+
 struct DeviceWord {
     std::string_view word;
-    std::string_view dos_device;  // empty: the runtime has no such device
+    DosDevice device;  // serial: the runtime has no such device
 };
 // Device words name a device instead of a disk file, whatever follows them: nothing is read
-// from any of them (their length reads as 0), so each is the device every host can open.
+// from any of them (their length reads as 0), so each is opened as DOS's null device, which
+// every host has (platform/dos_components).
 constexpr std::array<DeviceWord, 11> device_words{{
-    {"NULL:", "NUL"},
-    {"KYBD:", "NUL"},
-    {"SCRN:", "NUL"},
-    {"CONS:", "NUL"},
-    {"LPT1:", "NUL"},
-    {"LPT2:", "NUL"},
-    {"LPT3:", "NUL"},
-    {"COM1:", ""},
-    {"COM2:", ""},
-    {"COM3:", ""},
-    {"COM4:", ""},
+    {"NULL:", DosDevice::null_device},
+    {"KYBD:", DosDevice::null_device},
+    {"SCRN:", DosDevice::null_device},
+    {"CONS:", DosDevice::null_device},
+    {"LPT1:", DosDevice::null_device},
+    {"LPT2:", DosDevice::null_device},
+    {"LPT3:", DosDevice::null_device},
+    {"COM1:", DosDevice::serial},
+    {"COM2:", DosDevice::serial},
+    {"COM3:", DosDevice::serial},
+    {"COM4:", DosDevice::serial},
 }};
 
 // The entry of the open-file table with this number, or the table's end.
@@ -43,10 +47,7 @@ auto find_number(Table& table, FileNumber number) {
 }  // namespace
 
 std::string prepare_file_name(const TextValue& name) {
-    std::string prepared(name.bytes().substr(0, longest_name));
-    for (char& c : prepared) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    }
+    std::string prepared = platform::fold_name_case(name.bytes().substr(0, longest_name));
     if (prepared.empty() || prepared.find_first_of("*?") != std::string::npos) {
         throw RunError{bad_file_name};
     }
@@ -62,8 +63,8 @@ std::string prepare_file_name(const TextValue& name) {
     }
     for (const auto& device : device_words) {
         if (prepared.starts_with(device.word)) {
-            if (device.dos_device.empty()) throw RunError{communication_port};
-            return std::string(device.dos_device);
+            if (device.device == DosDevice::serial) throw RunError{communication_port};
+            return std::string(platform::device_name(device.device));
         }
     }
     return prepared;

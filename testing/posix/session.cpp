@@ -1,4 +1,4 @@
-#include "testing/session.hpp"
+#include "testing/posix/session.hpp"
 
 #include <cstdlib>
 #include <map>

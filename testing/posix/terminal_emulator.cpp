@@ -1,4 +1,4 @@
-#include "testing/terminal_emulator.hpp"
+#include "testing/posix/terminal_emulator.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -25,8 +25,8 @@
 #include <thread>
 
 #include "platform/cp437.hpp"
-#include "testing/processes.hpp"
-#include "testing/temporary_directory.hpp"
+#include "testing/posix/processes.hpp"
+#include "testing/posix/temporary_directory.hpp"
 
 namespace topic_export::testing {
 namespace {

@@ -7,6 +7,9 @@
 
 namespace topic_export::testing {
 
+// The unprivileged user that tests run the program as where permissions matter.
+inline constexpr uid_t nobody = 65534;
+
 // A process as /proc shows it: its state ('R', 'S', 'T', ...) and its parent.
 struct ProcessState {
     char state = '?';

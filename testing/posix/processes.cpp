@@ -1,4 +1,4 @@
-#include "testing/processes.hpp"
+#include "testing/posix/processes.hpp"
 
 #include <csignal>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "testing/installation.hpp"
+#include "testing/posix/installation.hpp"
 
 #include <sys/stat.h>
 

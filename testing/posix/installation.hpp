@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "testing/entries.hpp"
-#include "testing/temporary_directory.hpp"
+#include "testing/posix/temporary_directory.hpp"
 
 namespace topic_export::testing {
 

@@ -1,5 +1,5 @@
 #define FUSE_USE_VERSION 31
-#include "testing/faulty_file_system.hpp"
+#include "testing/posix/faulty_file_system.hpp"
 
 #include <fuse3/fuse.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "testing/temporary_directory.hpp"
+#include "testing/posix/temporary_directory.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
-#!/usr/bin/env python3
 """The Linux executables of another machine (arm64, armhf, s390x) end to end under Debian's
 user-mode emulator, unattended as a nightly event runs them: the replies on a pipe, the
 transcript from standard output, the status. The installations are written here, byte by byte.
 
-    end_to_end/emulated-end-to-end "EMULATOR;ARGUMENTS" TOPIC-EXPORT TOPIC-EXPORT-386
+    ctest --preset arm64 -R emulated_end_to_end          # every scenario
+    ctest --preset arm64 -R 'test_export_byte_for_byte'  # one
 """
 
 import os
@@ -12,13 +12,11 @@ import pwd
 import resource
 import shutil
 import subprocess
-import sys
 import tempfile
 
-HERE = pathlib.Path(__file__).resolve().parent.parent / "scripts"
-sys.path.insert(0, str(HERE))
-from morq_records import (THREE_ENTRIES, file_entry, listing_of, paths_record,  # noqa: E402
-                          step_locations, topic_row)
+from morq.checks import Scenarios, built, check
+from morq.records import (THREE_ENTRIES, file_entry, listing_of, paths_record, step_locations,
+                          topic_row)
 
 FIRST_QUESTION = "Path to MORQ Directory? "
 SECOND_QUESTION = "Select Database Topic letter (i.e. F for Files)? "
@@ -26,18 +24,9 @@ SECOND_QUESTION = "Select Database Topic letter (i.e. F for Files)? "
 CASE_STEPS = {"install": "open_paths_file", "data": "open_data_file", "range": "data_file_range",
               "listing": "create_listing_file", "full": "write_entry_description"}
 
-failures = []
-
-
 def case_locations(deliverable):
     steps = step_locations(deliverable)
     return {case: steps[step] for case, step in CASE_STEPS.items()}
-
-
-def check(condition, what):
-    print(("ok     " if condition else "FAILED ") + what, flush=True)
-    if not condition:
-        failures.append(what)
 
 
 class Installation:
@@ -151,18 +140,21 @@ def failures_with_their_locations(emulator, program):
         installation.remove()
 
 
-def main():
-    emulator = sys.argv[1].split(";")
-    programs = [pathlib.Path(p).resolve() for p in sys.argv[2:4]]
-    for program in programs:
-        export_byte_for_byte(emulator, program)
-        failures_with_their_locations(emulator, program)
-    if failures:
-        print("%d failed" % len(failures))
-        return 1
-    print("all passed")
-    return 0
+def emulated():
+    """The emulator's command line (its words between blanks) and the two executables, as the
+    build gives them."""
+    emulator = built("TOPIC_EXPORT_EMULATOR").split()
+    programs = [pathlib.Path(built(v)).resolve() for v in ("TOPIC_EXPORT", "TOPIC_EXPORT_386")]
+    return emulator, programs
 
 
-if __name__ == "__main__":
-    sys.exit(main())
+class Unattended(Scenarios):
+    def test_export_byte_for_byte(self):
+        emulator, programs = emulated()
+        for program in programs:
+            export_byte_for_byte(emulator, program)
+
+    def test_failures_with_their_locations(self):
+        emulator, programs = emulated()
+        for program in programs:
+            failures_with_their_locations(emulator, program)

@@ -1,10 +1,10 @@
 """The record files of a MORQ installation as the bulletin-board software writes them, and the
-listing the export makes of them: shared by the end-to-end scripts."""
+listing the export makes of them: shared by the end-to-end tests."""
 
 
 import pathlib
 
-SOURCES = pathlib.Path(__file__).resolve().parent.parent
+SOURCES = pathlib.Path(__file__).resolve().parents[2]
 
 
 def record_layouts():

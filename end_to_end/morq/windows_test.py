@@ -1,188 +1,22 @@
-#!/usr/bin/env python3
-"""The Windows executables end to end under Wine.
+"""The Windows executables end to end under Wine, each scenario a test: in a console (a tmux
+pane), unattended from pipes and batch files, on a share, a full drive and in code pages.
 
-In a console: Wine runs each program in a tmux pane in text mode; the console's cells are read
-back with `tmux capture-pane` and keys arrive as console key events through `tmux send-keys`.
-Unattended: standard input and output are pipes. The installations live under /tmp, which
-every Wine prefix reaches as drive Z:.
-
-    end_to_end/windows-end-to-end TOPIC-EXPORT.exe TOPIC-EXPORT-386.exe WINDOWS-UNIT-TESTS.exe
+    ctest --preset windows -R windows_end_to_end      # every scenario
+    ctest --preset windows -R 'AConsole.test_export'  # one
 """
 
-import itertools
 import os
 import pathlib
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
-HERE = pathlib.Path(__file__).resolve().parent.parent / "scripts"
-WINE_RUN = str(HERE / "wine-run")
-WINE_AS_NOBODY = str(HERE / "wine-as-nobody")
-WINE_PREFIX = pathlib.Path(os.environ.get("WINEPREFIX") or HERE.parent / "build/windows/wineprefix")
-FIRST_QUESTION = "Path to MORQ Directory? "
-SECOND_QUESTION = "Select Database Topic letter (i.e. F for Files)? "
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok     " if condition else "FAILED ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-
-
-sys.path.insert(0, str(HERE))
-from morq_records import (THREE_ENTRIES, file_entry, listing_of, paths_record,  # noqa: E402
-                          step_locations, topic_row)
-
-
-def dos(path):
-    return "Z:" + str(path).replace("/", "\\")
-
-
-class Installation:
-    """MORQ (the record files), MORQ/DATA and START, where the program starts."""
-
-    def __init__(self, topics=((b"FILES", b"F"),), entries=None, data=None):
-        self.root = pathlib.Path(tempfile.mkdtemp(prefix="te", dir="/tmp"))
-        os.chmod(self.root, 0o755)
-        self.morq = self.root / "MORQ"
-        self.start = self.root / "START"
-        (self.morq / "DATA").mkdir(parents=True)
-        self.start.mkdir()
-        data_directory = data or dos(self.morq / "DATA")
-        (self.morq / "syspaths.cfg").write_bytes(paths_record(data_directory.encode()))
-        (self.morq / "database.cfg").write_bytes(b"".join(topic_row(n, l) for n, l in topics))
-        for name, _ in topics:
-            (self.morq / "DATA" / (name.decode("cp437") + ".DAT")).write_bytes(
-                b"".join(file_entry(n, t) for n, t in (entries or THREE_ENTRIES)))
-
-    def listing(self, topic="FILES"):
-        path = self.start / (topic + ".BBS")
-        return path.read_bytes() if path.exists() else None
-
-    def remove(self):
-        subprocess.run(["chmod", "-R", "u+w", str(self.root)], check=False)
-        shutil.rmtree(self.root, ignore_errors=True)
-
-
-class Pane:
-    """A Windows program in a console in an 80 x 25 tmux pane."""
-
-    made = itertools.count()
-
-    def __init__(self, program, directory, arguments=()):
-        # A server of its own: the last pane's may still be going down.
-        self.socket = "topic-export-%d-%d" % (os.getpid(), next(Pane.made))
-        self.done = pathlib.Path(tempfile.mktemp(prefix="exit", dir="/tmp"))
-        command = " ".join(["cd", shell(str(directory)), "&&", shell(WINE_RUN), shell(program)]
-                           + [shell(a) for a in arguments]
-                           + ["; echo $? >", shell(str(self.done)), "; sleep 600"])
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "run",
-                  "env LANG=C.UTF-8 sh -c " + shell(command))
-
-    def tmux(self, *arguments):
-        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True,
-                              capture_output=True, text=True).stdout
-
-    def rows(self):
-        return self.tmux("capture-pane", "-p", "-t", "run").split("\n")[:25]
-
-    def wait_for(self, text, limit=30):
-        deadline = time.time() + limit
-        while time.time() < deadline:
-            if any(text in row for row in self.rows()):
-                return True
-            time.sleep(0.1)
-        return False
-
-    def wait_until(self, condition, limit=30):
-        deadline = time.time() + limit
-        while time.time() < deadline:
-            if condition():
-                return True
-            time.sleep(0.1)
-        return False
-
-    def cursor(self):
-        """The cursor's column and row, from 1."""
-        x, y = self.tmux("display", "-p", "-t", "run", "#{cursor_x} #{cursor_y}").split()
-        return int(x) + 1, int(y) + 1
-
-    def keys(self, *keys):
-        for key in keys:
-            self.tmux("send-keys", "-t", "run", key)
-            time.sleep(0.05)
-
-    def text(self, text):
-        self.tmux("send-keys", "-t", "run", "-l", text)
-        time.sleep(0.05)
-
-    def answer(self, question, reply):
-        """Waits for a question and types its reply and Enter."""
-        check(self.wait_for(question.strip()), "the question " + question.strip())
-        self.text(reply)
-        self.keys("Enter")
-
-    def exit_code(self, limit=30):
-        deadline = time.time() + limit
-        while time.time() < deadline:
-            if self.done.exists() and self.done.read_text().strip():
-                return int(self.done.read_text())
-            time.sleep(0.1)
-        return None
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], check=False,
-                       capture_output=True)
-        self.done.unlink(missing_ok=True)
-
-
-def shell(text):
-    return "'" + text.replace("'", "'\\''") + "'"
-
-
-def program_pid(name, directory):
-    """The Wine process of a Windows program: its first argument names the executable, and it
-    runs in the test's own directory (other runs of the same program may be under way)."""
-    for entry in pathlib.Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            first = (entry / "cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
-            cwd = os.readlink(entry / "cwd")
-        except OSError:
-            continue
-        if first.replace("\\", "/").endswith("/" + name) and cwd == str(directory):
-            return int(entry.name)
-    return None
-
-
-def windows_text(raw, what):
-    """A text the Windows build wrote to a file or a pipe: in the ANSI code page, every line
-    ended by CR LF; given back with LF alone for the checks."""
-    text = raw.decode("cp1252", "replace")
-    check("\n" not in text.replace("\r\n", ""), "CR LF line ends in " + what)
-    return text.replace("\r\n", "\n")
-
-
-def run_unattended(program, installation, replies, as_nobody=False):
-    runner = WINE_AS_NOBODY if as_nobody else WINE_RUN
-    result = subprocess.run(["setsid", "-w", runner, program], input=replies,
-                            cwd=installation.start, capture_output=True, timeout=120)
-    return result.returncode, windows_text(result.stdout, "the transcript")
-
-
-def expected_transcript(directory):
-    return [FIRST_QUESTION + directory, "", SECOND_QUESTION + "F",
-            "FILES    opened for input", "Number of records is  3",
-            "File          README.TXT     exported",
-            "File          PKZ204G.EXE    exported",
-            "File          TELIX.ZIP      exported",
-            "File Closed"]
+from morq.checks import Scenarios, built, check
+from morq.records import THREE_ENTRIES, listing_of, step_locations
+from morq.wine import (FIRST_QUESTION, HERE, SECOND_QUESTION, WINE_PREFIX, WINE_RUN,
+                       Installation, Pane, dos, expected_transcript, program_pid, run_unattended,
+                       windows_text)
 
 
 def export_in_a_console(program):
@@ -613,38 +447,65 @@ def unattended_into_a_console(program):
             installation.remove()
 
 
-def main():
-    topic_export, topic_export_386, unit_tests = [str(pathlib.Path(p).resolve())
-                                                  for p in sys.argv[1:4]]
-    export_in_a_console(topic_export)
-    export_in_a_console(topic_export_386)
-    all_glyphs_in_a_console(topic_export)
-    editing_keys_in_a_console(topic_export)
-    break_at_the_second_question(topic_export)
-    break_during_a_long_export(topic_export)
-    console_unit_tests(unit_tests)
-    for program, deliverable in ((topic_export, "topic-export"),
-                                 (topic_export_386, "topic-export-386")):
-        steps = step_locations(deliverable)
-        failures_unattended(program, {"install": steps["open_paths_file"],
-                                      "data": steps["open_data_file"],
-                                      "listing": steps["create_listing_file"],
-                                      "full": steps["write_entry_description"]})
-    export_unattended(topic_export)
-    export_unattended(topic_export_386)
-    unattended_from_a_batch_file(topic_export)
-    nightly_batch_file(topic_export)
-    replies_files_from_windows_editors(topic_export)
-    unattended_into_a_console(topic_export)
-    standard_output_on_a_full_drive(topic_export)
-    on_a_network_share(topic_export)
-    on_a_network_share(topic_export_386)
-    if failures:
-        print("%d failed" % len(failures))
-        return 1
-    print("all passed")
-    return 0
+def executables():
+    return [str(pathlib.Path(built(v)).resolve()) for v in ("TOPIC_EXPORT", "TOPIC_EXPORT_386")]
 
 
-if __name__ == "__main__":
-    sys.exit(main())
+def failure_locations(deliverable):
+    steps = step_locations(deliverable)
+    return {"install": steps["open_paths_file"], "data": steps["open_data_file"],
+            "listing": steps["create_listing_file"], "full": steps["write_entry_description"]}
+
+
+class AConsole(Scenarios):
+    """The programs in a console of their own."""
+
+    def test_export_in_a_console(self):
+        for program in executables():
+            export_in_a_console(program)
+
+    def test_all_glyphs_in_a_console(self):
+        all_glyphs_in_a_console(executables()[0])
+
+    def test_editing_keys_in_a_console(self):
+        editing_keys_in_a_console(executables()[0])
+
+    def test_break_at_the_second_question(self):
+        break_at_the_second_question(executables()[0])
+
+    def test_break_during_a_long_export(self):
+        break_during_a_long_export(executables()[0])
+
+    def test_console_unit_tests(self):
+        console_unit_tests(str(pathlib.Path(built("TOPIC_EXPORT_UNIT_TESTS")).resolve()))
+
+    def test_unattended_into_a_console(self):
+        unattended_into_a_console(executables()[0])
+
+
+class Unattended(Scenarios):
+    """The programs with pipes, batch files, shares and drives of Windows."""
+
+    def test_failures_unattended(self):
+        for program, deliverable in zip(executables(), ("topic-export", "topic-export-386")):
+            failures_unattended(program, failure_locations(deliverable))
+
+    def test_export_unattended(self):
+        for program in executables():
+            export_unattended(program)
+
+    def test_unattended_from_a_batch_file(self):
+        unattended_from_a_batch_file(executables()[0])
+
+    def test_nightly_batch_file(self):
+        nightly_batch_file(executables()[0])
+
+    def test_replies_files_from_windows_editors(self):
+        replies_files_from_windows_editors(executables()[0])
+
+    def test_standard_output_on_a_full_drive(self):
+        standard_output_on_a_full_drive(executables()[0])
+
+    def test_on_a_network_share(self):
+        for program in executables():
+            on_a_network_share(program)

@@ -1,4 +1,4 @@
-#include "testing/unattended_run.hpp"
+#include "testing/posix/unattended_run.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "testing/processes.hpp"
+#include "testing/posix/processes.hpp"
 
 namespace topic_export::testing {
 

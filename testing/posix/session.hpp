@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "testing/installation.hpp"
-#include "testing/terminal_emulator.hpp"
+#include "testing/posix/installation.hpp"
+#include "testing/posix/processes.hpp"
+#include "testing/posix/terminal_emulator.hpp"
 
 namespace topic_export::testing {
 
@@ -16,9 +17,6 @@ inline constexpr std::string_view quit_key = "\x1c";  // Ctrl+\, the terminal's 
 // A run of a deliverable in the emulator, started in the installation's START directory.
 TerminalEmulator::Options options_for(const std::string& program,
                                       const TestInstallation& installation);
-
-// The unprivileged user that tests run the program as where permissions matter.
-inline constexpr uid_t nobody = 65534;
 
 // The settings of a locale made with localedef from its source and character map, into a
 // directory of the test process's own, once per process.

@@ -1,12 +1,12 @@
-"""The scripts' records against the tests' golden records (testing/golden/records.txt): a field
+"""The end-to-end tests' records against the tests' golden records (testing/golden/records.txt): a field
 moved in export/records.def moves here too, and fails here as in the program's own tests."""
 
 import pathlib
 import unittest
 
-import morq_records
+from morq import records as morq_records
 
-GOLDEN = pathlib.Path(__file__).resolve().parent.parent / "testing" / "golden" / "records.txt"
+GOLDEN = pathlib.Path(__file__).resolve().parents[2] / "testing" / "golden" / "records.txt"
 
 
 def golden_records():

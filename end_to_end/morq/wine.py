@@ -1,0 +1,168 @@
+"""The Windows executables under Wine: installations under /tmp, which every Wine prefix reaches
+as drive Z:; a program in a console in a tmux pane in text mode, its cells read back with `tmux
+capture-pane` and keys arriving as console key events through `tmux send-keys`; unattended runs
+with pipes for standard input and output."""
+
+import itertools
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import time
+
+from morq.checks import check
+from morq.records import THREE_ENTRIES, file_entry, paths_record, topic_row
+
+HERE = pathlib.Path(__file__).resolve().parents[2] / "scripts"
+WINE_RUN = str(HERE / "wine-run")
+WINE_AS_NOBODY = str(HERE / "wine-as-nobody")
+WINE_PREFIX = pathlib.Path(os.environ.get("WINEPREFIX") or HERE.parent / "build/windows/wineprefix")
+FIRST_QUESTION = "Path to MORQ Directory? "
+SECOND_QUESTION = "Select Database Topic letter (i.e. F for Files)? "
+
+
+def dos(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class Installation:
+    """MORQ (the record files), MORQ/DATA and START, where the program starts."""
+
+    def __init__(self, topics=((b"FILES", b"F"),), entries=None, data=None):
+        self.root = pathlib.Path(tempfile.mkdtemp(prefix="te", dir="/tmp"))
+        os.chmod(self.root, 0o755)
+        self.morq = self.root / "MORQ"
+        self.start = self.root / "START"
+        (self.morq / "DATA").mkdir(parents=True)
+        self.start.mkdir()
+        data_directory = data or dos(self.morq / "DATA")
+        (self.morq / "syspaths.cfg").write_bytes(paths_record(data_directory.encode()))
+        (self.morq / "database.cfg").write_bytes(b"".join(topic_row(n, l) for n, l in topics))
+        for name, _ in topics:
+            (self.morq / "DATA" / (name.decode("cp437") + ".DAT")).write_bytes(
+                b"".join(file_entry(n, t) for n, t in (entries or THREE_ENTRIES)))
+
+    def listing(self, topic="FILES"):
+        path = self.start / (topic + ".BBS")
+        return path.read_bytes() if path.exists() else None
+
+    def remove(self):
+        subprocess.run(["chmod", "-R", "u+w", str(self.root)], check=False)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Pane:
+    """A Windows program in a console in an 80 x 25 tmux pane."""
+
+    made = itertools.count()
+
+    def __init__(self, program, directory, arguments=()):
+        # A server of its own: the last pane's may still be going down.
+        self.socket = "topic-export-%d-%d" % (os.getpid(), next(Pane.made))
+        self.done = pathlib.Path(tempfile.mktemp(prefix="exit", dir="/tmp"))
+        command = " ".join(["cd", shell(str(directory)), "&&", shell(WINE_RUN), shell(program)]
+                           + [shell(a) for a in arguments]
+                           + ["; echo $? >", shell(str(self.done)), "; sleep 600"])
+        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "run",
+                  "env LANG=C.UTF-8 sh -c " + shell(command))
+
+    def tmux(self, *arguments):
+        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True,
+                              capture_output=True, text=True).stdout
+
+    def rows(self):
+        return self.tmux("capture-pane", "-p", "-t", "run").split("\n")[:25]
+
+    def wait_for(self, text, limit=30):
+        deadline = time.time() + limit
+        while time.time() < deadline:
+            if any(text in row for row in self.rows()):
+                return True
+            time.sleep(0.1)
+        return False
+
+    def wait_until(self, condition, limit=30):
+        deadline = time.time() + limit
+        while time.time() < deadline:
+            if condition():
+                return True
+            time.sleep(0.1)
+        return False
+
+    def cursor(self):
+        """The cursor's column and row, from 1."""
+        x, y = self.tmux("display", "-p", "-t", "run", "#{cursor_x} #{cursor_y}").split()
+        return int(x) + 1, int(y) + 1
+
+    def keys(self, *keys):
+        for key in keys:
+            self.tmux("send-keys", "-t", "run", key)
+            time.sleep(0.05)
+
+    def text(self, text):
+        self.tmux("send-keys", "-t", "run", "-l", text)
+        time.sleep(0.05)
+
+    def answer(self, question, reply):
+        """Waits for a question and types its reply and Enter."""
+        check(self.wait_for(question.strip()), "the question " + question.strip())
+        self.text(reply)
+        self.keys("Enter")
+
+    def exit_code(self, limit=30):
+        deadline = time.time() + limit
+        while time.time() < deadline:
+            if self.done.exists() and self.done.read_text().strip():
+                return int(self.done.read_text())
+            time.sleep(0.1)
+        return None
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], check=False,
+                       capture_output=True)
+        self.done.unlink(missing_ok=True)
+
+
+def shell(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+def program_pid(name, directory):
+    """The Wine process of a Windows program: its first argument names the executable, and it
+    runs in the test's own directory (other runs of the same program may be under way)."""
+    for entry in pathlib.Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            first = (entry / "cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
+            cwd = os.readlink(entry / "cwd")
+        except OSError:
+            continue
+        if first.replace("\\", "/").endswith("/" + name) and cwd == str(directory):
+            return int(entry.name)
+    return None
+
+
+def windows_text(raw, what):
+    """A text the Windows build wrote to a file or a pipe: in the ANSI code page, every line
+    ended by CR LF; given back with LF alone for the checks."""
+    text = raw.decode("cp1252", "replace")
+    check("\n" not in text.replace("\r\n", ""), "CR LF line ends in " + what)
+    return text.replace("\r\n", "\n")
+
+
+def run_unattended(program, installation, replies, as_nobody=False):
+    runner = WINE_AS_NOBODY if as_nobody else WINE_RUN
+    result = subprocess.run(["setsid", "-w", runner, program], input=replies,
+                            cwd=installation.start, capture_output=True, timeout=120)
+    return result.returncode, windows_text(result.stdout, "the transcript")
+
+
+def expected_transcript(directory):
+    return [FIRST_QUESTION + directory, "", SECOND_QUESTION + "F",
+            "FILES    opened for input", "Number of records is  3",
+            "File          README.TXT     exported",
+            "File          PKZ204G.EXE    exported",
+            "File          TELIX.ZIP      exported",
+            "File Closed"]

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/screen.hpp"
+
+namespace topic_export::platform {
+
+// The visible window of the console's screen buffer as the PC's text screen: cells written with
+// their attributes, the scroll, the cursor. A row's run goes out in one console call when it
+// ends; a run on the bottom row and the scroll after it go out as one line written to the
+// console, where the console's own scroll leaves the same cells.
+class ConsoleOutput {
+  public:
+    explicit ConsoleOutput(HANDLE output);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    CellPosition cursor_at_start() const { return start_cursor_; }
+    void put(CellPosition cell, std::string_view bytes, std::uint8_t attribute);
+    void scroll_up(std::uint8_t attribute);
+    void move_cursor(CellPosition cell) { wanted_cursor_ = cell; }
+    void show_cursor(bool visible);
+    void flush();
+    // The window was resized: its size taken again, and where the console's cursor now stands.
+    std::optional<CellPosition> take_window_again();
+    // The cursor's shape and the text attribute as they were.
+    void restore();
+
+  private:
+    void take_window();
+    CellPosition cell_of(COORD where) const;
+    COORD buffer_coord(CellPosition cell) const;
+    // The cells put since the last write, one run of a row: written at once when the row's run
+    // ends (a put elsewhere, a scroll, a flush), one console call a run.
+    void write_pending();
+    // The scroll as the console's own: the bottom row's pending run and a line end in one
+    // console write. False where that would not leave the cells a scroll leaves.
+    bool scroll_by_line_end(std::uint8_t attribute);
+    void place_console_cursor(COORD where);
+
+    HANDLE output_;
+    CONSOLE_CURSOR_INFO saved_cursor_{};
+    SMALL_RECT window_{};
+    SHORT buffer_rows_ = 25;
+    int width_ = 80;
+    int height_ = 25;
+    // Processed output: the console acts on a CR and an LF written to it.
+    bool line_ends_processed_ = false;
+    WORD saved_attribute_ = 0x07;
+    WORD text_attribute_ = 0x07;
+    // Where the console's own cursor stands, when known: only the program moves it.
+    std::optional<COORD> console_cursor_;
+    CellPosition start_cursor_;
+    CellPosition wanted_cursor_;
+    bool cursor_shown_ = true;
+    CellPosition pending_start_;
+    std::vector<CHAR_INFO> pending_;
+};
+
+}  // namespace topic_export::platform
