@@ -13,6 +13,28 @@ TEST(TrimComponent, DropsTheBlanksThe83FormIgnores) {
     EXPECT_EQ(trim_component("..  "), "..");
 }
 
+// Only the 26 ASCII letters change case, either way; code page 437 letters stay as they are.
+TEST(NameCase, FoldsTheAsciiLettersOnly) {
+    const std::string every_byte = [] {
+        std::string bytes;
+        for (int byte = 1; byte < 256; ++byte) bytes.push_back(static_cast<char>(byte));
+        return bytes;
+    }();
+    const std::string folded = fold_name_case(every_byte);
+    const std::string lowered = lower_name_case(every_byte);
+    for (std::size_t at = 0; at < every_byte.size(); ++at) {
+        const char c = every_byte[at];
+        const bool lower = c >= 'a' && c <= 'z';
+        const bool upper = c >= 'A' && c <= 'Z';
+        EXPECT_EQ(folded[at], lower ? static_cast<char>(c - 32) : c) << at;
+        EXPECT_EQ(lowered[at], upper ? static_cast<char>(c + 32) : c) << at;
+    }
+    EXPECT_EQ(fold_name_case("files.dat"), "FILES.DAT");
+    EXPECT_EQ(lower_name_case("FILES.DAT"), "files.dat");
+    EXPECT_EQ(fold_name_case('z'), 'Z');
+    EXPECT_EQ(fold_name_case("\x84"), "\x84");
+}
+
 TEST(SplitComponents, TakesEitherSeparatorAndSeparatorsInARowAsOne) {
     EXPECT_EQ(split_components("C:\\MORQ//DATA\\\\FILES.DAT"),
               (std::vector<std::string_view>{"C:", "MORQ", "DATA", "FILES.DAT"}));

@@ -16,6 +16,9 @@ TEST(WideGlyphs, CodePage437BytesTravelAsTheirGlyphs) {
               "AF\x90?");
     EXPECT_EQ(cp437_of_code_unit(L'\u00E4'), 0x84);
     EXPECT_EQ(cp437_of_code_unit(L'\u20AC'), std::nullopt);
+    // The pictures of the control bytes are no way to a control byte.
+    EXPECT_EQ(cp437_of_code_unit(L'\u263A'), std::nullopt);
+    EXPECT_EQ(cp437_of_code_unit(L'\u00A0'), 0xFF);
 }
 
 }  // namespace
