@@ -143,6 +143,7 @@ TEST(WindowsConsole, AScrollMovesTheCellsUpAndBlanksTheBottomRow) {
         std::string bytes;
         std::uint8_t attribute;
         std::wstring shown;
+        bool taller_buffer = false;  // the window above the buffer's last row
     };
     const std::vector<Case> cases = {
         {"a progress line", 1, "File          M\x9aLLER.ZIP    exported", 0x07,
@@ -154,6 +155,8 @@ TEST(WindowsConsole, AScrollMovesTheCellsUpAndBlanksTheBottomRow) {
         {"control bytes' glyphs", 1, std::string("\x01\x07\x0A\x0D\x1B", 5), 0x07, L"☺•◙♪←"},
         {"a run to the last column", 71, "0123456789", 0x07, L"0123456789"},
         {"another attribute", 1, "File", 0x1F, L"File"},
+        {"a buffer taller than the window", 1, "File          TELIX.ZIP      exported", 0x07,
+         L"File          TELIX.ZIP      exported", true},
     };
     const HANDLE output =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -165,6 +168,10 @@ TEST(WindowsConsole, AScrollMovesTheCellsUpAndBlanksTheBottomRow) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         SetConsoleTextAttribute(output, 0x1E);
+        if (test.taller_buffer) {
+            ASSERT_TRUE(SetConsoleScreenBufferSize(
+                output, COORD{before.dwSize.X, static_cast<SHORT>(before.dwSize.Y + 10)}));
+        }
         auto console = WindowsConsole::open();
         ASSERT_NE(console, nullptr);
         const int width = console->width();
@@ -205,6 +212,7 @@ TEST(WindowsConsole, AScrollMovesTheCellsUpAndBlanksTheBottomRow) {
         console.reset();
         GetConsoleScreenBufferInfo(output, &info);
         EXPECT_EQ(info.wAttributes, 0x1E);
+        if (test.taller_buffer) SetConsoleScreenBufferSize(output, before.dwSize);
     }
     SetConsoleTextAttribute(output, before.wAttributes);
     CloseHandle(output);
