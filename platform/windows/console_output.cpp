@@ -75,12 +75,13 @@ void ConsoleOutput::place_console_cursor(COORD where) {
 }
 
 bool ConsoleOutput::scroll_by_line_end(std::uint8_t attribute) {
-    // The console's own scroll moves the whole buffer, so it is the window's scroll only when
-    // the window holds the buffer's last row; it blanks the new row white on black under Wine
-    // and in the text attribute under Windows, which agree for attribute 7 alone.
-    if (!line_ends_processed_ || attribute != 0x07 || window_.Bottom != buffer_rows_ - 1) {
-        return false;
-    }
+    // A line end on the window's last row is the console's own scroll: at the buffer's last row
+    // the buffer's rows move up and the new row is blanked, white on black under Wine and in the
+    // text attribute under Windows, which agree for attribute 7 alone; above it the window
+    // moves down a row to follow the cursor, onto a row blanked here first. A carriage return
+    // goes to the buffer's first column, which must be the window's.
+    if (!line_ends_processed_ || attribute != 0x07 || window_.Left != 0) return false;
+    const bool window_follows = window_.Bottom < buffer_rows_ - 1;
     std::wstring line;
     const bool pending_on_bottom_row = !pending_.empty() && pending_start_.row == height_;
     // A run up to the last column would wrap before its line end.
@@ -102,12 +103,22 @@ bool ConsoleOutput::scroll_by_line_end(std::uint8_t attribute) {
     if (text_attribute_ != attribute && SetConsoleTextAttribute(output_, attribute)) {
         text_attribute_ = attribute;
     }
+    if (window_follows) {
+        const COORD below{0, static_cast<SHORT>(window_.Bottom + 1)};
+        DWORD filled = 0;
+        FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(width_), below, &filled);
+        FillConsoleOutputAttribute(output_, attribute, static_cast<DWORD>(width_), below, &filled);
+    }
     line += L"\r\n";
     DWORD written = 0;
     const bool whole =
         WriteConsoleW(output_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
         written == line.size();
     if (whole) {
+        if (window_follows) {
+            ++window_.Top;
+            ++window_.Bottom;
+        }
         console_cursor_ = COORD{window_.Left, window_.Bottom};
     } else {
         console_cursor_.reset();

@@ -157,6 +157,7 @@ TEST(WindowsConsole, AScrollMovesTheCellsUpAndBlanksTheBottomRow) {
         {"another attribute", 1, "File", 0x1F, L"File"},
         {"a buffer taller than the window", 1, "File          TELIX.ZIP      exported", 0x07,
          L"File          TELIX.ZIP      exported", true},
+        {"another attribute in a taller buffer", 1, "File", 0x1F, L"File", true},
     };
     const HANDLE output =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -180,7 +181,13 @@ TEST(WindowsConsole, AScrollMovesTheCellsUpAndBlanksTheBottomRow) {
         ASSERT_GE(height, 3);
         CONSOLE_SCREEN_BUFFER_INFO info{};
         GetConsoleScreenBufferInfo(output, &info);
-        const SMALL_RECT window = info.srWindow;
+        if (test.taller_buffer) {
+            // Whatever stands below the window comes into it blank.
+            DWORD filled = 0;
+            const COORD below{0, static_cast<SHORT>(info.srWindow.Bottom + 1)};
+            FillConsoleOutputCharacterW(output, L'x', static_cast<DWORD>(width), below, &filled);
+            FillConsoleOutputAttribute(output, 0x4F, static_cast<DWORD>(width), below, &filled);
+        }
         console->put(CellPosition{1, height - 1}, std::string(static_cast<std::size_t>(width), '-'),
                      0x07);
         console->put(CellPosition{1, height}, std::string(static_cast<std::size_t>(width), ' '),
@@ -190,6 +197,9 @@ TEST(WindowsConsole, AScrollMovesTheCellsUpAndBlanksTheBottomRow) {
         console->move_cursor(CellPosition{1, height});
         console->flush();
 
+        // The window's rows now, wherever the scroll left the window in its buffer.
+        GetConsoleScreenBufferInfo(output, &info);
+        const SMALL_RECT window = info.srWindow;
         std::vector<WORD> attributes;
         const std::wstring above = cells_of_row(output, static_cast<SHORT>(window.Bottom - 2),
                                                 window.Left, width, attributes);
@@ -204,7 +214,6 @@ TEST(WindowsConsole, AScrollMovesTheCellsUpAndBlanksTheBottomRow) {
             cells_of_row(output, window.Bottom, window.Left, width, attributes);
         EXPECT_EQ(bottom, std::wstring(static_cast<std::size_t>(width), L' '));
         EXPECT_EQ(std::count(attributes.begin(), attributes.end(), test.attribute), width);
-        GetConsoleScreenBufferInfo(output, &info);
         EXPECT_EQ(info.dwCursorPosition.X, window.Left);
         EXPECT_EQ(info.dwCursorPosition.Y, window.Bottom);
 
