@@ -87,7 +87,8 @@ class Program {
     void run_main_flow(MainFlow& main_flow, Runtime& runtime, platform::ConsoleDevice& device,
                        Ending& ending);
     void raise_run_error(Console& console, const RunError& failure);
-    // Unattended, the line on standard error when the replies ran out before one was complete.
+    // Unattended, the line on standard error when the replies ended, or could not be read,
+    // before one was complete.
     void report_input_ended(const Console& console, Ending& ending);
     void finish_program(FileTable& files, platform::ConsoleDevice& device);
     // The line on standard error that says why an unattended run ended with its status.
