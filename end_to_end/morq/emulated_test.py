@@ -16,10 +16,8 @@ import tempfile
 
 from morq.checks import Scenarios, built, check
 from morq.records import (THREE_ENTRIES, file_entry, listing_of, paths_record, step_locations,
-                          topic_row)
+                          topic_row, transcript_lines)
 
-FIRST_QUESTION = "Path to MORQ Directory? "
-SECOND_QUESTION = "Select Database Topic letter (i.e. F for Files)? "
 # The steps that these cases fail at.
 CASE_STEPS = {"install": "open_paths_file", "data": "open_data_file", "range": "data_file_range",
               "listing": "create_listing_file", "full": "write_entry_description"}
@@ -68,20 +66,12 @@ def run(emulator, program, installation, replies=b"C:\\MORQ\nF\n", file_size=Non
     return result.returncode, result.stdout.decode("utf-8", "replace")
 
 
-def transcript(directory="C:\\MORQ"):
-    return "\n".join([FIRST_QUESTION + directory, "", SECOND_QUESTION + "F",
-                      "FILES    opened for input", "Number of records is  3",
-                      "File          README.TXT     exported",
-                      "File          PKZ204G.EXE    exported",
-                      "File          TELIX.ZIP      exported",
-                      "File Closed"]) + "\n"
-
-
 def export_byte_for_byte(emulator, program):
     installation = Installation()
     code, output = run(emulator, program, installation)
     check(code == 0, "%s: the export ends with 0 (%r)" % (program.name, code))
-    check(output == transcript(), "%s: the transcript: %r" % (program.name, output[:80]))
+    check(output == "\n".join(transcript_lines("C:\\MORQ")) + "\n",
+          "%s: the transcript: %r" % (program.name, output[:80]))
     check(installation.listing() == listing_of(THREE_ENTRIES),
           "%s: the listing byte for byte (246 bytes)" % program.name)
     installation.remove()

@@ -1,5 +1,5 @@
 """The record files of a MORQ installation as the bulletin-board software writes them, and the
-listing the export makes of them: shared by the end-to-end tests."""
+listing and the transcript the export makes of them: shared by the end-to-end tests."""
 
 
 import pathlib
@@ -64,6 +64,20 @@ THREE_ENTRIES = [
     (b"PKZ204G.EXE\0", b"PKZIP archiver \x84\x94\x81"),
     (b"TELIX.ZIP", b"Terminal\0program"),
 ]
+
+
+FIRST_QUESTION = "Path to MORQ Directory? "
+SECOND_QUESTION = "Select Database Topic letter (i.e. F for Files)? "
+
+
+def transcript_lines(directory):
+    """The screen's rows of the export of THREE_ENTRIES, its installation named `directory`."""
+    return [FIRST_QUESTION + directory, "", SECOND_QUESTION + "F",
+            "FILES    opened for input", "Number of records is  3",
+            "File          README.TXT     exported",
+            "File          PKZ204G.EXE    exported",
+            "File          TELIX.ZIP      exported",
+            "File Closed"]
 
 
 def listing_of(entries):

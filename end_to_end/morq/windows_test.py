@@ -13,10 +13,10 @@ import tempfile
 import time
 
 from morq.checks import Scenarios, built, check
-from morq.records import THREE_ENTRIES, listing_of, step_locations
-from morq.wine import (FIRST_QUESTION, HERE, SECOND_QUESTION, WINE_PREFIX, WINE_RUN,
-                       Installation, Pane, dos, expected_transcript, program_pid, run_unattended,
-                       windows_text)
+from morq.records import (FIRST_QUESTION, SECOND_QUESTION, THREE_ENTRIES, listing_of,
+                          step_locations, transcript_lines)
+from morq.wine import (HERE, WINE_PREFIX, WINE_RUN, Installation, Pane, dos, program_pid,
+                       run_unattended, windows_text)
 
 
 def export_in_a_console(program):
@@ -28,7 +28,7 @@ def export_in_a_console(program):
         pane.answer(SECOND_QUESTION, "F")
         code = pane.exit_code()
         rows = [row.rstrip() for row in pane.rows()]
-        expected = expected_transcript(reply)
+        expected = transcript_lines(reply)
         check(rows[:len(expected)] == expected, "every row of the transcript: %r" % rows[:10])
         check(all(row == "" for row in rows[len(expected):-1]), "nothing else on the screen")
         check(code == 0, "exit code 0 after the export (%r)" % code)
@@ -245,7 +245,7 @@ def export_unattended(program):
     reply = dos(installation.morq)
     code, output = run_unattended(program, installation, (reply + "\r\nF\r\n").encode())
     check(code == 0, "the unattended export ends with 0 (%r)" % code)
-    check(output == "\n".join(expected_transcript(reply)) + "\n",
+    check(output == "\n".join(transcript_lines(reply)) + "\n",
           "the unattended transcript on standard output: %r" % output[:80])
     check(installation.listing() == listing_of(THREE_ENTRIES), "the unattended listing")
     installation.remove()
@@ -281,7 +281,7 @@ def on_a_network_share(program):
         output = windows_text(result.stdout, "the transcript on a share")
         check(result.returncode == 0, "the export on a share ends with 0 (%r, %r)"
               % (result.returncode, result.stderr.decode("cp1252", "replace")[-200:]))
-        check(output == "\n".join(expected_transcript(reply)) + "\n",
+        check(output == "\n".join(transcript_lines(reply)) + "\n",
               "the transcript of the export on a share: %r" % output[:80])
         check(installation.listing() == listing_of(THREE_ENTRIES),
               "the listing in the start folder on the share")

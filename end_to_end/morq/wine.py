@@ -18,8 +18,6 @@ HERE = pathlib.Path(__file__).resolve().parents[2] / "scripts"
 WINE_RUN = str(HERE / "wine-run")
 WINE_AS_NOBODY = str(HERE / "wine-as-nobody")
 WINE_PREFIX = pathlib.Path(os.environ.get("WINEPREFIX") or HERE.parent / "build/windows/wineprefix")
-FIRST_QUESTION = "Path to MORQ Directory? "
-SECOND_QUESTION = "Select Database Topic letter (i.e. F for Files)? "
 
 
 def dos(path):
@@ -158,11 +156,3 @@ def run_unattended(program, installation, replies, as_nobody=False):
                             cwd=installation.start, capture_output=True, timeout=120)
     return result.returncode, windows_text(result.stdout, "the transcript")
 
-
-def expected_transcript(directory):
-    return [FIRST_QUESTION + directory, "", SECOND_QUESTION + "F",
-            "FILES    opened for input", "Number of records is  3",
-            "File          README.TXT     exported",
-            "File          PKZ204G.EXE    exported",
-            "File          TELIX.ZIP      exported",
-            "File Closed"]

@@ -12,22 +12,22 @@ ConsoleOutput::ConsoleOutput(HANDLE output) : output_(output) {
     DWORD output_mode = 0;
     line_ends_processed_ =
         GetConsoleMode(output_, &output_mode) && (output_mode & ENABLE_PROCESSED_OUTPUT) != 0;
-    take_window();
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    GetConsoleScreenBufferInfo(output_, &info);
-    saved_attribute_ = text_attribute_ = info.wAttributes;
-    start_cursor_ = cell_of(info.dwCursorPosition);
+    if (const auto info = take_window()) {
+        saved_attribute_ = text_attribute_ = info->wAttributes;
+        start_cursor_ = cell_of(info->dwCursorPosition);
+    }
     wanted_cursor_ = start_cursor_;
 }
 
-void ConsoleOutput::take_window() {
+std::optional<CONSOLE_SCREEN_BUFFER_INFO> ConsoleOutput::take_window() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!GetConsoleScreenBufferInfo(output_, &info)) return;
+    if (!GetConsoleScreenBufferInfo(output_, &info)) return std::nullopt;
     window_ = info.srWindow;
     buffer_rows_ = info.dwSize.Y;
     console_cursor_.reset();  // a resize may have moved it
     width_ = std::max(1, window_.Right - window_.Left + 1);
     height_ = std::max(1, window_.Bottom - window_.Top + 1);
+    return info;
 }
 
 CellPosition ConsoleOutput::cell_of(COORD where) const {
@@ -63,6 +63,12 @@ void ConsoleOutput::write_pending() {
     WriteConsoleOutputW(output_, pending_.data(), COORD{static_cast<SHORT>(pending_.size()), 1},
                         COORD{0, 0}, &area);
     pending_.clear();
+}
+
+void ConsoleOutput::blank_row(COORD start, std::uint8_t attribute) {
+    DWORD filled = 0;
+    FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(width_), start, &filled);
+    FillConsoleOutputAttribute(output_, attribute, static_cast<DWORD>(width_), start, &filled);
 }
 
 void ConsoleOutput::place_console_cursor(COORD where) {
@@ -103,12 +109,7 @@ bool ConsoleOutput::scroll_by_line_end(std::uint8_t attribute) {
     if (text_attribute_ != attribute && SetConsoleTextAttribute(output_, attribute)) {
         text_attribute_ = attribute;
     }
-    if (window_follows) {
-        const COORD below{0, static_cast<SHORT>(window_.Bottom + 1)};
-        DWORD filled = 0;
-        FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(width_), below, &filled);
-        FillConsoleOutputAttribute(output_, attribute, static_cast<DWORD>(width_), below, &filled);
-    }
+    if (window_follows) blank_row(COORD{0, static_cast<SHORT>(window_.Bottom + 1)}, attribute);
     line += L"\r\n";
     DWORD written = 0;
     const bool whole =
@@ -137,13 +138,7 @@ void ConsoleOutput::scroll_up(std::uint8_t attribute) {
     blank.Attributes = attribute;
     ScrollConsoleScreenBufferW(output_, &rows, &window_, COORD{window_.Left, window_.Top}, &blank);
     // A window of one row has nothing to move: its row becomes blanks.
-    if (height_ == 1) {
-        DWORD written = 0;
-        FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(width_),
-                                    COORD{window_.Left, window_.Top}, &written);
-        FillConsoleOutputAttribute(output_, attribute, static_cast<DWORD>(width_),
-                                   COORD{window_.Left, window_.Top}, &written);
-    }
+    if (height_ == 1) blank_row(COORD{window_.Left, window_.Top}, attribute);
 }
 
 void ConsoleOutput::show_cursor(bool visible) {
@@ -164,10 +159,9 @@ void ConsoleOutput::flush() {
 
 std::optional<CellPosition> ConsoleOutput::take_window_again() {
     write_pending();
-    take_window();
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!GetConsoleScreenBufferInfo(output_, &info)) return std::nullopt;
-    wanted_cursor_ = cell_of(info.dwCursorPosition);
+    const auto info = take_window();
+    if (!info) return std::nullopt;
+    wanted_cursor_ = cell_of(info->dwCursorPosition);
     return wanted_cursor_;
 }
 

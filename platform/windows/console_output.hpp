@@ -33,7 +33,8 @@ class ConsoleOutput {
     void restore();
 
   private:
-    void take_window();
+    // The window and the buffer as the console has them now, and what it said of them.
+    std::optional<CONSOLE_SCREEN_BUFFER_INFO> take_window();
     CellPosition cell_of(COORD where) const;
     COORD buffer_coord(CellPosition cell) const;
     // The cells put since the last write, one run of a row: written at once when the row's run
@@ -43,6 +44,8 @@ class ConsoleOutput {
     // console write. False where that would not leave the cells a scroll leaves.
     bool scroll_by_line_end(std::uint8_t attribute);
     void place_console_cursor(COORD where);
+    // The window's width of blanks in the attribute, from `start` on.
+    void blank_row(COORD start, std::uint8_t attribute);
 
     HANDLE output_;
     CONSOLE_CURSOR_INFO saved_cursor_{};
