@@ -59,6 +59,7 @@ set(windows_host_tests
 # The built executables in a real terminal emulator through a pseudo-terminal.
 set(terminal_tests
   end_to_end/dialogue_terminal_test.cpp
+  end_to_end/dumb_terminal_terminal_test.cpp
   end_to_end/export_terminal_test.cpp
   end_to_end/fault_matrix_terminal_test.cpp
   end_to_end/installation_safety_terminal_test.cpp
@@ -173,6 +174,7 @@ pkg_check_modules(FUSE3 REQUIRED IMPORTED_TARGET fuse3)
 add_library(topic_export_terminal_testing STATIC
   testing/posix/faulty_file_system.cpp
   testing/posix/session.cpp
+  testing/posix/shell.cpp
   testing/posix/terminal_emulator.cpp
 )
 target_link_libraries(topic_export_terminal_testing PUBLIC topic_export_posix_testing

@@ -258,13 +258,34 @@ TEST(Export, TheBreakKeyDuringALongExportLeavesCompleteLines) {
     EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
     EXPECT_TRUE(terminal.cursor_visible());
     EXPECT_EQ(terminal.screen_text().find("Error"), std::string::npos);
-    // Nothing the program wrote was dropped on the way to the screen: every progress line is
-    // whole.
+    // What the break dropped on the way to the screen cut no progress line short.
     for (int row = 1; row <= 25; ++row) {
         const std::string text = terminal.row_text(row);
         if (!text.starts_with("File")) continue;
         EXPECT_EQ(text, "File          LONGNAME.ZIP   exported") << "row " << row;
     }
+}
+
+// On a slow line (2,000 bytes a second) the break drops what still waits for the terminal: the
+// shell's prompt follows at once, not after every queued progress line. What the terminal's
+// reader already holds (a pseudo-terminal's read buffer of 4 KB) is beyond the program's reach.
+TEST(Export, TheBreakDropsTheOutputStillQueuedForASlowLine) {
+    TestInstallation installation;
+    write_long_topic(installation, 20'000, "LONGNAME.ZIP");
+    TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
+    ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+    ASSERT_TRUE(terminal.wait_for_screen_text("LONGNAME.ZIP   exported"));
+    // Long enough for the line's queue to fill.
+    terminal.read_slowly(100, 50ms, 1s);
+    const std::size_t shown = terminal.output().size();
+    terminal.type(quit_key);
+    terminal.read_slowly(100, 50ms, 20s);
+    ASSERT_EQ(terminal.wait_for_exit(), 0);
+    terminal.pump_for(1s);  // what is left, at once
+    const std::size_t after = terminal.output().size() - shown;
+    EXPECT_LT(after, 6'000u);
+    EXPECT_TRUE(terminal.cursor_visible());
+    EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
 }
 
 }  // namespace

@@ -10,32 +10,10 @@
 
 #include "testing/posix/processes.hpp"
 #include "testing/posix/session.hpp"
+#include "testing/posix/shell.hpp"
 
 namespace topic_export::testing {
 namespace {
-
-constexpr std::string_view suspend_key = "\x1a";  // Ctrl+Z
-constexpr std::string_view shell_prompt = "READY> ";
-
-// A quoted word for a shell.
-std::string quoted(const std::string& word) {
-    return "'" + word + "'";
-}
-
-void write_long_topic(TestInstallation& installation, int entries = 20'000) {
-    installation.write_paths();
-    installation.write_topics({{"LONG", 'F'}});
-    installation.write_data(
-        "LONG", std::vector<TestEntry>(static_cast<std::size_t>(entries), {"NAME.ZIP", "many"}));
-}
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 // `sh -c SCRIPT` with the program as $0.
 TerminalEmulator::Options script_running_the_program(const TestInstallation& installation,
@@ -43,50 +21,6 @@ TerminalEmulator::Options script_running_the_program(const TestInstallation& ins
     TerminalEmulator::Options options = options_for("/bin/sh", installation);
     options.arguments = {"-c", script, TOPIC_EXPORT_BINARY};
     return options;
-}
-
-// Answers the questions of the program the script started (or replaced itself with) and waits
-// until its export is under way; gives the program's process.
-std::optional<pid_t> export_under_way(TerminalEmulator& terminal) {
-    if (!terminal.wait_for_screen_text(first_question)) return std::nullopt;
-    const pid_t program = child_of(terminal.pid()).value_or(terminal.pid());
-    if (!answer_questions(terminal, "C:\\MORQ", "F")) return std::nullopt;
-    if (!terminal.wait_for_screen_text("NAME.ZIP       exported")) return std::nullopt;
-    return program;
-}
-
-// Ctrl+S stopped the terminal's output: the program still runs and its listing no longer grows
-// (what it wrote before may have been read already, so no unread output need be waiting).
-bool export_paused(TerminalEmulator& terminal, const TestInstallation& installation,
-                   pid_t program) {
-    const auto listing = installation.start() / "LONG.BBS";
-    std::error_code ignored;
-    std::uintmax_t before = 0;
-    int steady = 0;
-    for (int look = 0; look < 500 && steady < 5; ++look) {
-        terminal.pump_for(20ms);
-        const std::uintmax_t size = std::filesystem::file_size(listing, ignored);
-        steady = size == before && size > 0 ? steady + 1 : 0;
-        before = size;
-    }
-    const auto state = process_state(program);
-    return steady >= 5 && state && state->state != 'Z';
-}
-
-// An interactive bash with job control, as a sysop's login shell is.
-TerminalEmulator::Options interactive_shell(const TestInstallation& installation) {
-    TerminalEmulator::Options options = options_for("/bin/bash", installation);
-    options.arguments = {"--norc", "--noprofile", "-i"};
-    options.environment.push_back("PS1=" + std::string(shell_prompt));
-    options.environment.push_back("TERM=xterm");
-    return options;
-}
-
-// The prompt has been shown `times` times.
-bool wait_for_prompts(TerminalEmulator& terminal, std::size_t times,
-                      std::chrono::milliseconds limit = 5s) {
-    return terminal.pump_until([&] { return count_of(terminal.output(), shell_prompt) >= times; },
-                               limit);
 }
 
 // The restoring bytes came after every byte that hid the cursor or set a colour.
@@ -328,29 +262,6 @@ TEST(Jobs, AfterAStopAtAQuestionTheQuestionAndTheReplyAreShownAgain) {
     ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
     terminal.type("F\r");
     EXPECT_TRUE(terminal.wait_for_screen_text("File Closed"));
-    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
-}
-
-// On a terminal that cannot place its cursor the suspend key at a question stops the job too.
-TEST(Jobs, TheSuspendKeyStopsTheJobOnATerminalWithoutCursorAddressing) {
-    TestInstallation installation;
-    installation.write_three_entry_topic();
-    TerminalEmulator terminal(interactive_shell(installation));
-    ASSERT_TRUE(wait_for_prompts(terminal, 1));
-    terminal.type("TERM=dumb " + quoted(TOPIC_EXPORT_BINARY) + "\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-    terminal.type("C:\\MO");
-    ASSERT_TRUE(terminal.wait_for_screen_text("? C:\\MO"));
-    terminal.type(suspend_key);
-    EXPECT_TRUE(terminal.wait_for_screen_text("Stopped")) << terminal.screen_text();
-    ASSERT_TRUE(wait_for_prompts(terminal, 2));
-    terminal.type("fg\r");
-    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
-    terminal.type("RQ\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
-    terminal.type("F\r");
-    EXPECT_TRUE(terminal.wait_for_screen_text("File Closed"));
-    EXPECT_TRUE(wait_for_prompts(terminal, 3));
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
 }
 

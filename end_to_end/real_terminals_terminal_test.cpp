@@ -193,9 +193,7 @@ TEST(RealTerminals, BetweenTheKeysOfAReplyTheSettingsStayThoseOfReading) {
 TEST(RealTerminals, ARequestToEndEndsAtOnceWhateverTheProgramWaitsFor) {
     for (const bool at_start : {true, false}) {
         TestInstallation installation;
-        installation.write_paths();
-        installation.write_topics({{"LONG", 'F'}});
-        installation.write_data("LONG", std::vector<TestEntry>(20'000, {"NAME.ZIP", "many"}));
+        write_long_topic(installation);
         TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
         options.answering =
             at_start ? TerminalEmulator::Answering::none
@@ -218,9 +216,7 @@ TEST(RealTerminals, ARequestToEndEndsAtOnceWhateverTheProgramWaitsFor) {
 TEST(RealTerminals, SignalsThatEndAProcessGiveTheTerminalBack) {
     for (const int signal : {SIGUSR1, SIGPIPE, SIGALRM, SIGSEGV}) {
         TestInstallation installation;
-        installation.write_paths();
-        installation.write_topics({{"LONG", 'F'}});
-        installation.write_data("LONG", std::vector<TestEntry>(20'000, {"NAME.ZIP", "many"}));
+        write_long_topic(installation);
         TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
         ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
         ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
@@ -332,72 +328,6 @@ TEST(RealTerminals, AnUnattendedRunAskedForLeavesTheTerminalAlone) {
                           "Select Database Topic letter (i.e. F for Files)? F\n"
                           "\n") +
                   report_at(76, Step::open_paths_file) + "\n");
-}
-
-// A terminal that cannot place its cursor gets no escape sequence at all: the transcript's rows
-// as lines, the question's row as it is typed, and the export works.
-TEST(RealTerminals, ATerminalWithoutCursorAddressingGetsTheTranscriptAsLines) {
-    const TemporaryDirectory terminfo;
-    const std::string entry = (terminfo.path() / "nocup.src").string();
-    // One entry that never had cursor addressing, one that cancels the xterm's.
-    std::ofstream(entry) << "nocup|a terminal without cursor addressing,\n\tcols#80, lines#24,\n"
-                            "cupless|an xterm without cursor addressing,\n\tcup@, use=xterm,\n";
-    ASSERT_EQ(std::system(("tic -o '" + terminfo.path().string() + "' '" + entry + "'").c_str()),
-              0);
-    for (const std::vector<std::string>& settings :
-         {std::vector<std::string>{"TERM=dumb"},
-          std::vector<std::string>{"TERM=nocup", "TERMINFO=" + terminfo.path().string()},
-          std::vector<std::string>{"TERM=cupless", "TERMINFO=" + terminfo.path().string()}}) {
-        TestInstallation installation;
-        installation.write_three_entry_topic();
-        TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
-        options.environment.insert(options.environment.end(), settings.begin(), settings.end());
-        TerminalEmulator terminal(options);
-        ASSERT_TRUE(terminal.wait_for_screen_text(first_question)) << settings.front();
-        // Backspace erases the character from the screen too; Ctrl+C is a character.
-        terminal.type("C:\\MOX\x7f");
-        EXPECT_TRUE(terminal.pump_until([&] {
-            return terminal.row_text(1) == "Path to MORQ Directory? C:\\MO";
-        })) << settings.front()
-            << ": " << terminal.row_text(1);
-        terminal.type("\x03");
-        EXPECT_TRUE(terminal.wait_for_text(1, "? C:\\MO\u2665")) << settings.front();
-        terminal.type("\x7fRQ\r");
-        ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << settings.front();
-        terminal.type("F\r");
-        ASSERT_EQ(terminal.wait_for_exit(), 0) << settings.front();
-        EXPECT_EQ(terminal.output().find('\x1b'), std::string::npos) << settings.front();
-        EXPECT_NE(terminal.screen_text().find("Path to MORQ Directory? C:\\MORQ\n"
-                                              "\n"
-                                              "Select Database Topic letter (i.e. F for Files)? F\n"
-                                              "FILES    opened for input\n"
-                                              "Number of records is  3\n"
-                                              "File          README.TXT     exported\n"),
-                  std::string::npos)
-            << settings.front() << "\n"
-            << terminal.screen_text();
-        EXPECT_EQ(installation.listing("FILES"), three_entry_listing()) << settings.front();
-        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()))
-            << settings.front();
-    }
-}
-
-// Without cursor addressing the quit key still ends the run at a question, and the terminal's
-// settings are given back.
-TEST(RealTerminals, TheQuitKeyEndsARunOnATerminalWithoutCursorAddressing) {
-    TestInstallation installation;
-    installation.write_three_entry_topic();
-    TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
-    options.environment.push_back("TERM=dumb");
-    TerminalEmulator terminal(options);
-    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-    terminal.type("C:\\MO");
-    ASSERT_TRUE(terminal.wait_for_text(1, "? C:\\MO"));
-    terminal.type(quit_key);
-    EXPECT_EQ(terminal.wait_for_exit(), 0);
-    EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? C:\\MO");
-    EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
-    EXPECT_FALSE(installation.has_listing("FILES"));
 }
 
 // Under a legacy East Asian codeset the box glyphs are two columns wide: they are `?` there,

@@ -87,7 +87,6 @@ TEST(Unattended, InputThatEndsBeforeAReplyEndsTheRunWithStatusTwo) {
     };
     for (const auto& [input, prompt] : std::vector<Case>{
              {"C:\\MORQ\n", "Select Database Topic letter (i.e. F for Files)? "},
-             {"C:\\MORQ\nF", "Select Database Topic letter (i.e. F for Files)? "},  // no line end
              {"", "Path to MORQ Directory? "},
          }) {
         TestInstallation installation;
@@ -101,6 +100,49 @@ TEST(Unattended, InputThatEndsBeforeAReplyEndsTheRunWithStatusTwo) {
             << input;
         EXPECT_EQ(files_of(installation), before) << input;  // nothing created or changed
     }
+}
+
+// A replies file as editors save it: the last line without its line end (Notepad, a here
+// string cut short) is a reply all the same, in every encoding the file may have.
+TEST(Unattended, ALastReplyWithoutItsLineEndIsAReply) {
+    // ASCII text as UTF-16 with its byte-order mark.
+    const auto utf16 = [](std::string_view text, bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char c : text) {
+            bytes += little ? std::string{c, '\0'} : std::string{'\0', c};
+        }
+        return bytes;
+    };
+    const std::string utf16le = utf16("C:\\MORQ\r\nF", true);
+    const std::string utf16be = utf16("C:\\MORQ\r\nF", false);
+    for (const std::string& input : {std::string("C:\\MORQ\nF"), std::string("C:\\MORQ\r\nF"),
+                                     std::string("\xEF\xBB\xBF"
+                                                 "C:\\MORQ\r\nF"),
+                                     utf16le, utf16be}) {
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        const UnattendedResult result =
+            run_unattended(run_in(installation, TOPIC_EXPORT_BINARY, input));
+        EXPECT_EQ(result.status, 0) << input;
+        EXPECT_EQ(result.output, transcript_of_three_entries) << input;
+        EXPECT_EQ(result.error, "") << input;
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing()) << input;
+    }
+}
+
+// An empty line is the empty reply, as Enter alone at the question: no topic matches it.
+TEST(Unattended, AnEmptyReplyLineIsTheEmptyReply) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    const UnattendedResult result =
+        run_unattended(run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\n\n"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output,
+              "Path to MORQ Directory? C:\\MORQ\n"
+              "\n"
+              "Select Database Topic letter (i.e. F for Files)?\n");
+    EXPECT_EQ(result.error, "");
+    EXPECT_FALSE(installation.has_listing("FILES"));
 }
 
 TEST(Unattended, RepliesAreEditedAsTyped) {

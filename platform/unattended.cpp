@@ -22,11 +22,20 @@ bool shows_blank(char c) {
 
 }  // namespace
 
-UnattendedScreen::UnattendedScreen(const Charset& charset, Output output, bool live_reply)
+UnattendedScreen::UnattendedScreen(const Charset& charset, Output output, bool live_reply,
+                                   std::function<bool()> continued)
     : charset_(charset),
       output_(std::move(output)),
       cells_(static_cast<std::size_t>(columns * rows), blank),
-      live_reply_(live_reply) {}
+      live_reply_(live_reply),
+      continued_(std::move(continued)) {}
+
+bool UnattendedScreen::continued() {
+    if (!continued_ || !continued_()) return false;
+    // Whatever ran meanwhile wrote its own lines: nothing of the live row is on show any more.
+    live_shown_.clear();
+    return true;
+}
 
 void UnattendedScreen::show_cursor(bool visible) {
     if (live_reply_ && replying_ && !visible && live_row_ > 0) {
@@ -136,6 +145,10 @@ std::optional<Key> UnattendedKeyboard::wait_key() {
         if (!bytes) continue;  // a break request ended the wait
         if (bytes->empty()) {
             decode(take_encoded("", true));
+            if (line_begun_) {
+                keys_.push_back(Key{enter_byte, false});
+                line_begun_ = false;
+            }
             if (!keys_.empty()) continue;
             ended_ = true;
             request_break();  // nobody is left to answer
@@ -222,23 +235,17 @@ void UnattendedKeyboard::decode(std::string_view bytes) {
     constexpr Key backspace{backspace_byte, false};
     for (const char c : bytes) {
         const auto byte = static_cast<std::uint8_t>(c);
-        if (break_byte_ && byte == *break_byte_) {
-            request_break();
-            continue;
-        }
-        if (suspend_.byte && byte == *suspend_.byte) {
-            suspend_.suspend();
-            continue;
-        }
         if (characters_ && (characters_->reading() || byte >= 0x80) &&
             characters_->take(byte, keys_)) {
             after_cr_ = false;
+            line_begun_ = true;
             continue;
         }
         const bool swallowed = after_cr_ && byte == '\n';  // CR LF is one Enter
         after_cr_ = byte == '\r';
         if (swallowed) continue;
-        if (byte == '\r' || byte == '\n') {
+        line_begun_ = byte != '\r' && byte != '\n';
+        if (!line_begun_) {
             keys_.push_back(enter);
         } else if (byte == 0x7F) {
             keys_.push_back(backspace);

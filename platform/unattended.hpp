@@ -29,8 +29,10 @@ class UnattendedScreen final : public Screen {
 
     // `live_reply`: the output is a terminal that cannot place its cursor (TERM=dumb). The row
     // of a question is shown as it is typed, appended to and erased with BS blank BS, and ends
-    // with a line feed when the reply ends.
-    UnattendedScreen(const Charset& charset, Output output, bool live_reply = false);
+    // with a line feed when the reply ends. `continued` tells once that the program was stopped
+    // and continued there: the row is then shown again whole.
+    UnattendedScreen(const Charset& charset, Output output, bool live_reply = false,
+                     std::function<bool()> continued = nullptr);
 
     int width() const override { return columns; }
     int height() const override { return rows; }
@@ -40,6 +42,7 @@ class UnattendedScreen final : public Screen {
     void move_cursor(CellPosition cell) override { cursor_ = cell; }
     void show_cursor(bool visible) override;
     void flush() override;
+    bool continued() override;
     // The end of the run: the rows left are written.
     void finish();
 
@@ -58,14 +61,16 @@ class UnattendedScreen final : public Screen {
     int written_ = 0;        // rows from the top that have been written
     std::string pending_;
     bool live_reply_;
+    std::function<bool()> continued_;
     std::vector<std::string> live_shown_;  // the glyphs shown of the live row, one a cell
     int live_row_ = 0;
 };
 
 // The keyboard of a run without a terminal: each byte of the input is one key, with no escape
 // sequences. A line feed, a CR or CR LF is Enter, BS and DEL erase the last character, ESC the
-// whole reply, and every other byte is that character. At the end of the input the run ends as
-// the break does.
+// whole reply, and every other byte is that character. A last line without its line end is a
+// line all the same, as text tools count it; where the input ends before a reply has begun, the
+// run ends as the break does.
 // A replies file as an editor writes it: a byte-order mark at its start (UTF-8, UTF-16 LE or
 // BE) says its encoding and is no character. Without one the bytes are in the host's character
 // set, or, where `utf8_when_valid` (Windows, whose editors write UTF-8 by default), in UTF-8
@@ -77,20 +82,10 @@ class UnattendedKeyboard final : public Keyboard {
     using Input = std::function<std::optional<std::string>()>;
 
     // `characters`: the character set the bytes are typed in (nothing: each byte is the code
-    // page 437 byte it is); `break_byte`: a byte that is the break key (a terminal's quit key).
-    // The suspend key of a terminal: `suspend_byte`, on which `suspend` stops the job.
-    struct Suspend {
-        std::optional<std::uint8_t> byte;
-        std::function<void()> suspend;
-    };
-
+    // page 437 byte it is).
     explicit UnattendedKeyboard(Input input, const Charset* characters = nullptr,
-                                std::optional<std::uint8_t> break_byte = std::nullopt,
-                                Suspend suspend = {}, bool utf8_when_valid = false)
-        : input_(std::move(input)),
-          break_byte_(break_byte),
-          suspend_(std::move(suspend)),
-          utf8_when_valid_(utf8_when_valid) {
+                                bool utf8_when_valid = false)
+        : input_(std::move(input)), utf8_when_valid_(utf8_when_valid) {
         if (characters != nullptr) characters_.emplace(*characters);
     }
 
@@ -106,8 +101,6 @@ class UnattendedKeyboard final : public Keyboard {
     void decode(std::string_view bytes);
 
     Input input_;
-    std::optional<std::uint8_t> break_byte_;
-    Suspend suspend_;
     bool utf8_when_valid_;
     Encoding encoding_ = Encoding::undecided;
     bool beyond_ascii_seen_ = false;
@@ -115,6 +108,7 @@ class UnattendedKeyboard final : public Keyboard {
     std::optional<TypedCharacters> characters_;
     std::deque<Key> keys_;
     bool after_cr_ = false;
+    bool line_begun_ = false;  // a key was typed since the last Enter
     bool ended_ = false;
 };
 
@@ -136,15 +130,7 @@ class UnattendedDevice final : public ConsoleDevice {
                     replies_as_bytes   ? nullptr
                     : replies_charset_ ? replies_charset_.get()
                                        : charset_.get(),
-                    std::nullopt, {}, utf8_when_valid) {}
-    // On a terminal that cannot place its cursor: the question's row is shown live, the
-    // terminal's quit byte is the break key and its suspend byte the suspend key.
-    UnattendedDevice(std::unique_ptr<Charset> charset, UnattendedScreen::Output output,
-                     UnattendedKeyboard::Input input, std::optional<std::uint8_t> break_byte,
-                     UnattendedKeyboard::Suspend suspend)
-        : charset_(std::move(charset)),
-          screen_(*charset_, std::move(output), true),
-          keyboard_(std::move(input), charset_.get(), break_byte, std::move(suspend)) {}
+                    utf8_when_valid) {}
     Screen& screen() override { return screen_; }
     Keyboard& keyboard() override { return keyboard_; }
     void restore() override { screen_.finish(); }

@@ -32,7 +32,7 @@ std::vector<std::uint8_t> replies_of(const std::vector<std::string>& chunks,
             left.pop_front();
             return chunk;
         },
-        characters, std::nullopt, {}, utf8_when_valid);
+        characters, utf8_when_valid);
     std::vector<std::uint8_t> keys;
     while (const auto key = keyboard.wait_key()) keys.push_back(key->byte);
     clear_every_request();
@@ -99,6 +99,35 @@ TEST(RepliesFile, WithoutAMarkTheHostsCharacterSetHolds) {
     // A plain ASCII reply is the same in every encoding.
     EXPECT_EQ(replies_of({"C:\\MORQ\nF\n"}, &latin1, true),
               (std::vector<std::uint8_t>{'C', ':', '\\', 'M', 'O', 'R', 'Q', 13, 'F', 13}));
+}
+
+TEST(RepliesFile, ALastLineWithoutItsLineEndIsALine) {
+    const Latin1 latin1;
+    const std::vector<std::uint8_t> both{'C', ':', '\\', 'M', 'O', 'R', 'Q', 13, 'F', 13};
+    struct Case {
+        const char* what;
+        std::string input;
+        std::vector<std::uint8_t> keys;
+    };
+    const std::vector<Case> cases{
+        {"LF", "C:\\MORQ\nF", both},
+        {"CR LF, as Notepad saves it", "C:\\MORQ\r\nF", both},
+        {"UTF-8 with its mark",
+         "\xEF\xBB\xBF"
+         "C:\\MORQ\r\nF",
+         both},
+        {"UTF-16 LE with its mark", "\xFF\xFE" + utf16(u"C:\\MORQ\r\nF", true), both},
+        {"UTF-16 BE with its mark", "\xFE\xFF" + utf16(u"C:\\MORQ\r\nF", false), both},
+        // Ended before the second reply began: no reply is made up.
+        {"the first line ended", "C:\\MORQ\n", {'C', ':', '\\', 'M', 'O', 'R', 'Q', 13}},
+        {"the first line ended by CR", "C:\\MORQ\r", {'C', ':', '\\', 'M', 'O', 'R', 'Q', 13}},
+        // An empty line is an empty reply.
+        {"an empty last line", "C:\\MORQ\n\n", {'C', ':', '\\', 'M', 'O', 'R', 'Q', 13, 13}},
+        {"nothing", "", {}},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(replies_of({test.input}, &latin1, true), test.keys) << test.what;
+    }
 }
 
 }  // namespace

@@ -3,14 +3,15 @@
 #include <memory>
 
 #include "platform/machine.hpp"
+#include "platform/posix/terminal.hpp"
 
 namespace topic_export::platform {
 
-// The controlling terminal when it cannot place its cursor (TERM=dumb: an editor's shell
-// buffer, a serial line without cursor addressing): no escape sequence is ever sent. The screen
-// is the 80 x 25 screen of an unattended run, its rows written as they pass and a question's
-// row shown as it is typed; keys are read as an unattended run reads its input, and the
-// terminal's quit key is still the break. Nothing when there is no controlling terminal.
-std::unique_ptr<ConsoleDevice> open_dumb_terminal();
+// A terminal that cannot place its cursor (TERM=dumb: an editor's shell buffer, a serial line
+// without cursor addressing), opened as a terminal that shows lines: no escape sequence is ever
+// sent. The screen is the 80 x 25 screen of an unattended run, its rows written as they pass
+// and a question's row shown as it is typed; the keys are the terminal's, read as on every
+// other terminal, during an export too.
+std::unique_ptr<ConsoleDevice> dumb_terminal_device(std::unique_ptr<PosixTerminal> terminal);
 
 }  // namespace topic_export::platform

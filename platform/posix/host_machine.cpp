@@ -62,17 +62,15 @@ class PosixMachine final : public Machine {
     std::string signal_name(int signal) const override { return platform::signal_name(signal); }
 
     std::unique_ptr<ConsoleDevice> open_console() override {
-        if (!unattended_wanted() && !terminal_places_cursor(std::getenv("TERM"))) {
-            if (auto dumb = open_dumb_terminal()) return dumb;
-        }
         if (!unattended_wanted()) {
-            if (auto terminal = PosixTerminal::open()) {
-                return std::make_unique<TerminalDevice>(std::move(terminal));
-            }
+            const OutputKind output =
+                terminal_places_cursor(std::getenv("TERM")) ? OutputKind::cells : OutputKind::lines;
+            auto terminal = PosixTerminal::open(output);
             // Standard input and output are a terminal, not the controlling one (su -c).
-            auto terminal = terminal_places_cursor(std::getenv("TERM"))
-                                ? PosixTerminal::open_standard_terminal()
-                                : nullptr;
+            if (!terminal) terminal = PosixTerminal::open_standard_terminal(output);
+            if (terminal && output == OutputKind::lines) {
+                return dumb_terminal_device(std::move(terminal));
+            }
             if (terminal) return std::make_unique<TerminalDevice>(std::move(terminal));
         }
         // No terminal at all: the run is unattended, on standard input and output, when

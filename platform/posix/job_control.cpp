@@ -16,6 +16,7 @@ int emergency_fd = -1;
 termios emergency_settings;
 termios emergency_active;
 bool emergency_visible = true;
+bool emergency_sequences = true;
 volatile std::sig_atomic_t emergency_hidden = 0;
 volatile std::sig_atomic_t display_changed = 0;
 // Continued after a stop: the question is shown again.
@@ -122,8 +123,9 @@ TerminalSignalsHeld::~TerminalSignalsHeld() {
     sigprocmask(SIG_SETMASK, &before_, nullptr);
 }
 
-void look_after_terminal(int fd, const termios& saved) noexcept {
+void look_after_terminal(int fd, const termios& saved, bool takes_sequences) noexcept {
     emergency_settings = saved;
+    emergency_sequences = takes_sequences;
     emergency_fd = fd;
 }
 
@@ -169,7 +171,11 @@ bool continued_pending() noexcept {
 
 void restore_terminal_in_emergency() noexcept {
     if (emergency_fd < 0 || !in_foreground(emergency_fd)) return;
-    write_restoring(emergency_fd, emergency_visible ? "\x1b[0m\x1b[?25h" : "\x1b[0m\x1b[?25l");
+    if (emergency_sequences) {
+        write_restoring(emergency_fd, restoring_sequence(emergency_visible));
+    } else {
+        resume_output(emergency_fd);
+    }
     tcsetattr(emergency_fd, TCSANOW, &emergency_settings);
 }
 
@@ -183,7 +189,8 @@ void take_terminal_again() noexcept {
     }
     settings_pending_now = 0;
     tcsetattr(emergency_fd, TCSANOW, &emergency_active);
-    if (emergency_hidden != 0) write_without_waiting(emergency_fd, hide_cursor_sequence);
+    if (emergency_hidden != 0 && emergency_sequences)
+        write_without_waiting(emergency_fd, hide_cursor_sequence);
     display_changed = 1;
     continued_after_stop = 1;
 }

@@ -41,8 +41,10 @@ void resume_output(int fd) noexcept;
 // The bytes that give the terminal back are the last it gets, whatever waits in its queue.
 void write_restoring(int fd, std::string_view bytes) noexcept;
 
-// The terminal the handlers look after, with the settings it had before the program.
-void look_after_terminal(int fd, const termios& saved) noexcept;
+// The terminal the handlers look after, with the settings it had before the program;
+// `takes_sequences`: it places its cursor and takes the cursor and colour sequences (a terminal
+// without cursor addressing gets none).
+void look_after_terminal(int fd, const termios& saved, bool takes_sequences) noexcept;
 // Nothing to look after any more: the terminal was given back.
 void stop_looking_after_terminal() noexcept;
 // Whether the cursor was visible before the program: it is so again at an emergency end.

@@ -27,25 +27,26 @@ constexpr std::chrono::milliseconds end_patience{200};
 
 }  // namespace
 
-std::unique_ptr<PosixTerminal> PosixTerminal::open() {
+std::unique_ptr<PosixTerminal> PosixTerminal::open(OutputKind output) {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) return open_on(fd);
+    if (fd >= 0) return open_on(fd, true, output);
     if (errno != EMFILE && errno != ENFILE) return nullptr;
     // No descriptor left to open the terminal with: a standard descriptor that is this
     // session's controlling terminal is the same device.
     for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (isatty(standard) && is_controlling_terminal(standard)) {
-            return open_on(standard, false);
+            return open_on(standard, false, output);
         }
     }
     return nullptr;
 }
 
-std::unique_ptr<PosixTerminal> PosixTerminal::open_standard_terminal() {
-    struct stat input {};
-    struct stat output {};
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || fstat(STDIN_FILENO, &input) != 0 ||
-        fstat(STDOUT_FILENO, &output) != 0 || input.st_rdev != output.st_rdev) {
+std::unique_ptr<PosixTerminal> PosixTerminal::open_standard_terminal(OutputKind output) {
+    struct stat input_device {};
+    struct stat output_device {};
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
+        fstat(STDIN_FILENO, &input_device) != 0 || fstat(STDOUT_FILENO, &output_device) != 0 ||
+        input_device.st_rdev != output_device.st_rdev) {
         return nullptr;
     }
     // A descriptor of its own, for reading and writing, that never becomes a controlling
@@ -61,34 +62,35 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open_standard_terminal() {
         fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
         if (fd < 0) return nullptr;
     }
-    return open_on(fd);
+    return open_on(fd, true, output);
 }
 
-std::unique_ptr<PosixTerminal> PosixTerminal::open_on(int fd, bool owned) {
+std::unique_ptr<PosixTerminal> PosixTerminal::open_on(int fd, bool owned, OutputKind output) {
     wait_for_foreground(fd);
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) {
         if (owned) ::close(fd);
         return nullptr;
     }
-    std::unique_ptr<PosixTerminal> terminal(new PosixTerminal(fd, saved, owned));
+    std::unique_ptr<PosixTerminal> terminal(new PosixTerminal(fd, saved, owned, output));
     terminal->ask_start_state();
     return terminal;
 }
 
-PosixTerminal::PosixTerminal(int fd, const termios& saved, bool owned)
+PosixTerminal::PosixTerminal(int fd, const termios& saved, bool owned, OutputKind output)
     : fd_(fd),
       owned_(owned),
+      output_kind_(output),
       saved_(saved),
       job_of_its_own_(leads_its_group() && is_controlling_terminal(fd)),
       hangup_ignored_(signal_ignored(SIGHUP)),
-      reading_settings_(raw_settings(saved)),
-      busy_settings_(busy_settings(saved, job_of_its_own_)),
+      reading_settings_(raw_settings(saved, output)),
+      busy_settings_(busy_settings(saved, job_of_its_own_, output)),
       charset_(charset_of_locale(CharsetUse::terminal)),
       output_(*charset_),
       input_(control_byte_of(saved, VQUIT), control_byte_of(saved, VSUSP), *charset_,
              (saved.c_iflag & ICRNL) != 0) {
-    look_after_terminal(fd_, saved_);
+    look_after_terminal(fd_, saved_, output == OutputKind::cells);
     // Writes never block: a terminal that stops reading cannot hold up the break.
     saved_flags_ = fcntl(fd_, F_GETFL);
     if (saved_flags_ >= 0) fcntl(fd_, F_SETFL, saved_flags_ | O_NONBLOCK);
@@ -144,8 +146,14 @@ bool PosixTerminal::take_typed_ahead() {
 }
 
 void PosixTerminal::ask_start_state() {
-    output_.append(normal_state);
     input_.start_began();
+    if (output_kind_ == OutputKind::lines) {
+        // Nothing to ask nor to put right: the keys typed ahead are taken as on every terminal.
+        take_typed_ahead();
+        input_.start_ended();
+        return;
+    }
+    output_.append(normal_state);
     // With both replies typed ahead the cursor is taken as on a terminal that never answers.
     if (!take_typed_ahead()) {
         output_.append(start_questions);
@@ -352,11 +360,30 @@ void PosixTerminal::notice_typing() {
     }
 }
 
+void PosixTerminal::write_lines(std::string_view text) {
+    queue_lines(text);
+    write_out(std::nullopt);
+}
+
 void PosixTerminal::discard_typed_ahead() {
     input_.discard();
-    // From the background the terminal's input is the shell's (and the kernel would stop the
-    // program for touching it).
-    if (in_foreground(fd_)) tcflush(fd_, TCIFLUSH);
+    // At the break what still waits to be shown is dropped too, so that the shell's prompt
+    // follows at once on a slow line. From the background the terminal is the shell's (and the
+    // kernel would stop the program for touching it).
+    output_.clear();
+    if (gone_ || !in_foreground(fd_)) return;
+    tcflush(fd_, TCIFLUSH);
+    tcflush(fd_, TCOFLUSH);
+    if (mode_ != Mode::busy) return;
+    // During an export the drop may have cut a progress line short: the row the terminal's
+    // cursor stands on is blanked (or, on a terminal that shows lines, ended), so that every
+    // line left on show is whole.
+    if (output_kind_ == OutputKind::lines) {
+        output_.append("\n");
+    } else {
+        output_.forget_state();
+        output_.append(erase_row_sequence);
+    }
 }
 
 void PosixTerminal::restore() {
@@ -369,12 +396,15 @@ void PosixTerminal::restore() {
         take_answers_still_due();
         // Output paused with Ctrl+S flows again: the shell's prompt must show.
         resume_output(fd_);
-        // The cursor stays where the last output left it.
-        output_.place(wanted_cursor_);
-        std::string restoring(visible_at_start_ ? show_cursor_sequence : hide_cursor_sequence);
-        restoring += default_colours;
-        output_.append(restoring);
-        if (!write_out(end_patience)) write_restoring(fd_, restoring);
+        if (output_kind_ == OutputKind::cells) {
+            // The cursor stays where the last output left it.
+            output_.place(wanted_cursor_);
+            const std::string_view restoring = restoring_sequence(visible_at_start_);
+            output_.append(restoring);
+            if (!write_out(end_patience)) write_restoring(fd_, restoring);
+        } else {
+            write_out(end_patience);
+        }
         tcsetattr(fd_, TCSANOW, &saved_);
     }
     if (saved_flags_ >= 0) fcntl(fd_, F_SETFL, saved_flags_);

@@ -12,6 +12,7 @@
 #include "platform/key_decoder.hpp"
 #include "platform/posix/terminal_input.hpp"
 #include "platform/posix/terminal_output.hpp"
+#include "platform/posix/terminal_settings.hpp"
 #include "platform/screen.hpp"
 
 namespace topic_export::platform {
@@ -37,19 +38,28 @@ class PosixTerminal final : public Screen, public Keyboard {
     // How often a busy program inside another job looks for the quit and suspend keys.
     static constexpr std::chrono::milliseconds busy_look_interval{10};
 
-    // Nothing when the process has no controlling terminal.
-    static std::unique_ptr<PosixTerminal> open();
+    // Nothing when the process has no controlling terminal. `output`: whether the terminal
+    // places its cursor (cells) or only shows lines (TERM=dumb); its keys are the same.
+    static std::unique_ptr<PosixTerminal> open(OutputKind output = OutputKind::cells);
     // Standard input and output that are one terminal, which is not the process's controlling
     // terminal (su -c, runuser, setsid gave the program a session of its own): the program
     // reads the quit and suspend keys there itself. Nothing when they are not.
-    static std::unique_ptr<PosixTerminal> open_standard_terminal();
+    static std::unique_ptr<PosixTerminal> open_standard_terminal(
+        OutputKind output = OutputKind::cells);
     // A terminal on a descriptor, which it takes over when `owned` (nothing when it is none).
-    static std::unique_ptr<PosixTerminal> open_on(int fd, bool owned = true);
+    static std::unique_ptr<PosixTerminal> open_on(int fd, bool owned = true,
+                                                  OutputKind output = OutputKind::cells);
     ~PosixTerminal() override;
     PosixTerminal(const PosixTerminal&) = delete;
     PosixTerminal& operator=(const PosixTerminal&) = delete;
 
     void restore();
+    // On a terminal that shows lines: text for it as it stands, line feeds included, written
+    // now or queued for the end's writing.
+    void write_lines(std::string_view text);
+    void queue_lines(std::string_view text) { output_.append(text); }
+    // The character set of the locale, in which the terminal shows and types.
+    const Charset& charset() const { return *charset_; }
 
     int width() const override { return width_; }
     int height() const override { return height_; }
@@ -69,7 +79,7 @@ class PosixTerminal final : public Screen, public Keyboard {
   private:
     enum class Mode : std::uint8_t { reading, busy };
 
-    PosixTerminal(int fd, const termios& saved, bool owned);
+    PosixTerminal(int fd, const termios& saved, bool owned, OutputKind output);
     void ask_start_state();
     void apply(Mode mode);
     void take_size();
@@ -93,6 +103,7 @@ class PosixTerminal final : public Screen, public Keyboard {
 
     int fd_;
     bool owned_;
+    OutputKind output_kind_;
     int saved_flags_ = 0;
     termios saved_;
     bool job_of_its_own_;

@@ -7,18 +7,18 @@
 
 namespace topic_export::platform {
 
-termios raw_settings(termios settings) {
+termios raw_settings(termios settings, OutputKind output) {
     settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                                ICRNL | IXON | IXOFF | IXANY);
-    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (output == OutputKind::cells) settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
     return settings;
 }
 
-termios busy_settings(const termios& saved, bool job_of_its_own) {
-    termios settings = raw_settings(saved);
+termios busy_settings(const termios& saved, bool job_of_its_own, OutputKind output) {
+    termios settings = raw_settings(saved, output);
     settings.c_iflag |= IXON;
     settings.c_iflag &= ~static_cast<tcflag_t>(IXANY);
     if (!job_of_its_own) return settings;

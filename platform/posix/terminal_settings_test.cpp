@@ -52,6 +52,12 @@ TEST(TerminalSettings, EachModeSetsExactlyTheFlagsItNeeds) {
     EXPECT_EQ(set_flags(raw_settings(cooked())), "IUTF8 ");
     EXPECT_EQ(set_flags(busy_settings(cooked(), true)), "IXON IUTF8 ISIG NOFLSH ");
     EXPECT_EQ(set_flags(busy_settings(cooked(), false)), "IXON IUTF8 ");
+    // A terminal that cannot place its cursor keeps its output handling: a line feed starts
+    // the next line. Its keys are taken as on every other terminal.
+    EXPECT_EQ(set_flags(raw_settings(cooked(), OutputKind::lines)), "IUTF8 OPOST ");
+    EXPECT_EQ(set_flags(busy_settings(cooked(), true, OutputKind::lines)),
+              "IXON IUTF8 OPOST ISIG NOFLSH ");
+    EXPECT_EQ(set_flags(busy_settings(cooked(), false, OutputKind::lines)), "IXON IUTF8 OPOST ");
 }
 
 TEST(TerminalSettings, ReadsByteByByteAndKeepsOnlyTheSignalKeysItUses) {

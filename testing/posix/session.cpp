@@ -32,6 +32,13 @@ std::vector<std::string> latin1_locale() {
     return generated_locale("en_US", "ISO-8859-1");
 }
 
+void write_long_topic(TestInstallation& installation, int entries, std::string_view name) {
+    installation.write_paths();
+    installation.write_topics({{"LONG", 'F'}});
+    installation.write_data("LONG", std::vector<TestEntry>(static_cast<std::size_t>(entries),
+                                                           {std::string(name), "many"}));
+}
+
 bool answer_questions(TerminalEmulator& terminal, std::string_view installation_reply,
                       std::string_view letter_reply) {
     if (!terminal.wait_for_screen_text(first_question)) return false;

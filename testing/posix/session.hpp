@@ -24,6 +24,10 @@ std::vector<std::string> generated_locale(const std::string& source, const std::
 // A Latin-1 locale (ISO-8859-1).
 std::vector<std::string> latin1_locale();
 
+// A topic LONG (letter F) of `entries` entries all named `name`: an export that lasts.
+void write_long_topic(TestInstallation& installation, int entries = 20'000,
+                      std::string_view name = "NAME.ZIP");
+
 // Answers both questions as they come, without waiting for the end; false when a question
 // never came.
 bool answer_questions(TerminalEmulator& terminal, std::string_view installation_reply,

@@ -263,6 +263,25 @@ bool TerminalEmulator::pump_until(const std::function<bool()>& done,
     return true;
 }
 
+void TerminalEmulator::read_slowly(std::size_t bytes, std::chrono::milliseconds interval,
+                                   std::chrono::milliseconds duration) {
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    std::string chunk(bytes, '\0');
+    while (!status_ && std::chrono::steady_clock::now() < deadline) {
+        pollfd waiting{master_, POLLIN, 0};
+        if (poll(&waiting, 1, 0) > 0) {
+            const ssize_t got = read(master_, chunk.data(), chunk.size());
+            if (got > 0) {
+                output_.append(chunk.data(), static_cast<std::size_t>(got));
+                feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+            }
+        }
+        int status = 0;
+        if (wait4(pid_, &status, WNOHANG, &usage_) == pid_) status_ = status;
+        std::this_thread::sleep_for(interval);
+    }
+}
+
 void TerminalEmulator::pump_for(std::chrono::milliseconds duration) {
     pump_until([] { return false; }, duration);
 }

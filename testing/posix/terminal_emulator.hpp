@@ -81,6 +81,10 @@ class TerminalEmulator {
     // Reads nothing until the writer `pid` (the program, or a child of the shell that runs it)
     // waits for the terminal to take its output: true once it does, false at the limit.
     bool wait_until_output_stalls(pid_t writer, std::chrono::milliseconds limit = 10s) const;
+    // A slow line: at most `bytes` of the program's output are read every `interval`, for
+    // `duration` or until the program has ended.
+    void read_slowly(std::size_t bytes, std::chrono::milliseconds interval,
+                     std::chrono::milliseconds duration);
     // The terminal goes away (its window is closed): the pseudo-terminal's master is closed.
     void hang_up();
     // The program is in reading mode: the terminal's own line handling, echo and signal keys

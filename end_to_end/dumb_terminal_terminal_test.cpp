@@ -1,0 +1,199 @@
+// The built program on terminals that cannot place their cursor (TERM=dumb: an editor's shell
+// buffer, a serial console; a terminfo entry without cup): no escape sequence, the transcript as
+// lines, and every key meaning what it means on every other terminal, during an export too.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "testing/posix/processes.hpp"
+#include "testing/posix/session.hpp"
+#include "testing/posix/shell.hpp"
+#include "testing/posix/temporary_directory.hpp"
+
+namespace topic_export::testing {
+namespace {
+
+// The settings that name a terminal without cursor addressing: `dumb`, an entry that never had
+// cursor addressing, and one that cancels the xterm's (cup@), compiled once.
+std::vector<std::string> kind_without_cursor_addressing(const std::string& name) {
+    static const TemporaryDirectory terminfo;
+    static const bool compiled = [] {
+        const std::string entry = (terminfo.path() / "nocup.src").string();
+        std::ofstream(entry) << "nocup|a terminal without cursor addressing,\n"
+                                "\tcols#80, lines#24,\n"
+                                "cupless|an xterm without cursor addressing,\n"
+                                "\tcup@, use=xterm,\n";
+        return std::system(("tic -o '" + terminfo.path().string() + "' '" + entry + "'").c_str()) ==
+               0;
+    }();
+    if (!compiled) throw std::runtime_error("tic cannot compile the terminfo entries");
+    if (name == "dumb") return {"TERM=dumb"};
+    return {"TERM=" + name, "TERMINFO=" + terminfo.path().string()};
+}
+
+// An interactive bash on such a terminal.
+TerminalEmulator::Options shell_on(const std::string& kind, const TestInstallation& installation) {
+    TerminalEmulator::Options options = interactive_shell(installation, kind);
+    const auto settings = kind_without_cursor_addressing(kind);
+    options.environment.insert(options.environment.end(), settings.begin() + 1, settings.end());
+    return options;
+}
+
+// A terminal that cannot place its cursor gets no escape sequence at all: the transcript's rows
+// as lines, the question's row as it is typed, and the export works.
+TEST(DumbTerminal, GetsTheTranscriptAsLines) {
+    for (const std::string kind : {"dumb", "nocup", "cupless"}) {
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+        const auto settings = kind_without_cursor_addressing(kind);
+        options.environment.insert(options.environment.end(), settings.begin(), settings.end());
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question)) << kind;
+        // Backspace erases the character from the screen too; Ctrl+C is a character.
+        terminal.type("C:\\MOX\x7f");
+        EXPECT_TRUE(terminal.pump_until([&] {
+            return terminal.row_text(1) == "Path to MORQ Directory? C:\\MO";
+        })) << kind
+            << ": " << terminal.row_text(1);
+        terminal.type("\x03");
+        EXPECT_TRUE(terminal.wait_for_text(1, "? C:\\MO\u2665")) << kind;
+        terminal.type("\x7fRQ\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << kind;
+        terminal.type("F\r");
+        ASSERT_EQ(terminal.wait_for_exit(), 0) << kind;
+        EXPECT_EQ(terminal.output().find('\x1b'), std::string::npos) << kind;
+        EXPECT_NE(terminal.screen_text().find("Path to MORQ Directory? C:\\MORQ\n"
+                                              "\n"
+                                              "Select Database Topic letter (i.e. F for Files)? F\n"
+                                              "FILES    opened for input\n"
+                                              "Number of records is  3\n"
+                                              "File          README.TXT     exported\n"),
+                  std::string::npos)
+            << kind << "\n"
+            << terminal.screen_text();
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing()) << kind;
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now())) << kind;
+    }
+}
+
+// The quit key still ends a run at a question, and the terminal's settings are given back.
+TEST(DumbTerminal, TheQuitKeyEndsARunAtAQuestion) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+    options.environment.push_back("TERM=dumb");
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    terminal.type("C:\\MO");
+    ASSERT_TRUE(terminal.wait_for_text(1, "? C:\\MO"));
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? C:\\MO");
+    EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+    EXPECT_FALSE(installation.has_listing("FILES"));
+}
+
+// During an export under an interactive bash: the quit key ends the run at once, the suspend
+// key stops the job until fg, Ctrl+S holds the export until Ctrl+Q.
+TEST(DumbTerminal, TheKeysDuringAnExportMeanWhatTheyMeanOnEveryTerminal) {
+    enum class Press { quit, suspend, pause };
+    constexpr std::size_t whole_listing = 82u * 20'000;
+    for (const std::string kind : {"dumb", "cupless"}) {
+        for (const Press press : {Press::quit, Press::suspend, Press::pause}) {
+            SCOPED_TRACE(kind + " " + std::to_string(static_cast<int>(press)));
+            TestInstallation installation;
+            write_long_topic(installation);
+            TerminalEmulator terminal(shell_on(kind, installation));
+            ASSERT_TRUE(wait_for_prompts(terminal, 1));
+            terminal.type(quoted(TOPIC_EXPORT_BINARY) + "; echo \"status $?\"\r");
+            const auto program = export_under_way(terminal);
+            ASSERT_TRUE(program);
+            switch (press) {
+                case Press::quit: {
+                    terminal.type(quit_key);
+                    ASSERT_TRUE(terminal.wait_for_screen_text("\nstatus 0\n", 10s))
+                        << terminal.screen_text();
+                    EXPECT_EQ(terminal.screen_text().find("File Closed"), std::string::npos);
+                    const std::size_t size = installation.listing("LONG").size();
+                    EXPECT_LT(size, whole_listing);
+                    EXPECT_EQ(size % 82, 0u);
+                    continue;
+                }
+                case Press::suspend: {
+                    terminal.type(suspend_key);
+                    ASSERT_TRUE(terminal.wait_for_screen_text("Stopped")) << terminal.screen_text();
+                    ASSERT_TRUE(wait_for_prompts(terminal, 2));
+                    EXPECT_EQ(process_state(*program).value_or(ProcessState{}).state, 'T');
+                    const std::size_t size = installation.listing("LONG").size();
+                    terminal.pump_for(200ms);
+                    EXPECT_EQ(installation.listing("LONG").size(), size);
+                    terminal.type("fg\r");
+                    break;
+                }
+                case Press::pause:
+                    terminal.type("\x13");  // Ctrl+S
+                    ASSERT_TRUE(export_paused(terminal, installation, *program));
+                    EXPECT_EQ(terminal.screen_text().find("File Closed"), std::string::npos);
+                    terminal.type("\x11");  // Ctrl+Q
+                    break;
+            }
+            // After fg bash runs no more of the command line that stopped.
+            const std::string end = press == Press::suspend ? std::string("File Closed\nREADY>")
+                                                            : "File Closed\nstatus 0\n";
+            EXPECT_TRUE(terminal.wait_for_screen_text(end, 60s)) << terminal.screen_text();
+            EXPECT_EQ(installation.listing("LONG").size(), whole_listing);
+        }
+    }
+}
+
+// A runbook pasted into the shell at once: the program takes its two replies and nothing
+// else, and the line after them runs in the shell.
+TEST(DumbTerminal, PastedLinesAfterTheRepliesStayForTheShell) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator terminal(shell_on("dumb", installation));
+    ASSERT_TRUE(wait_for_prompts(terminal, 1));
+    terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\rC:\\MORQ\rF\recho AFTER-PASTE\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text("File Closed")) << terminal.screen_text();
+    EXPECT_TRUE(terminal.pump_until([&] {
+        return terminal.screen_text().find("\nAFTER-PASTE\n") != std::string::npos;
+    })) << terminal.screen_text();
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
+// The suspend key at a question stops the job; after fg the question and the reply typed so
+// far stand again on a line of their own, and the reply goes on from there.
+TEST(DumbTerminal, AfterAStopAtAQuestionTheQuestionAndTheReplyStandAgain) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator terminal(shell_on("dumb", installation));
+    ASSERT_TRUE(wait_for_prompts(terminal, 1));
+    terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    terminal.type("C:\\MO");
+    ASSERT_TRUE(terminal.wait_for_screen_text("? C:\\MO"));
+    terminal.type(suspend_key);
+    EXPECT_TRUE(terminal.wait_for_screen_text("Stopped")) << terminal.screen_text();
+    ASSERT_TRUE(wait_for_prompts(terminal, 2));
+    terminal.type("fg\r");
+    EXPECT_TRUE(terminal.pump_until([&] {
+        const std::string screen = terminal.screen_text();
+        const auto fg = screen.find(std::string(shell_prompt) + "fg\n");
+        return fg != std::string::npos &&
+               screen.find("\nPath to MORQ Directory? C:\\MO\n", fg) != std::string::npos;
+    })) << terminal.screen_text();
+    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
+    terminal.type("RQ\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text("Path to MORQ Directory? C:\\MORQ\n"));
+    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+    terminal.type("F\r");
+    EXPECT_TRUE(terminal.wait_for_screen_text("File Closed"));
+    EXPECT_TRUE(wait_for_prompts(terminal, 3));
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
+}  // namespace
+}  // namespace topic_export::testing
