@@ -149,51 +149,5 @@ TEST(DumbTerminal, TheKeysDuringAnExportMeanWhatTheyMeanOnEveryTerminal) {
     }
 }
 
-// A runbook pasted into the shell at once: the program takes its two replies and nothing
-// else, and the line after them runs in the shell.
-TEST(DumbTerminal, PastedLinesAfterTheRepliesStayForTheShell) {
-    TestInstallation installation;
-    installation.write_three_entry_topic();
-    TerminalEmulator terminal(shell_on("dumb", installation));
-    ASSERT_TRUE(wait_for_prompts(terminal, 1));
-    terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\rC:\\MORQ\rF\recho AFTER-PASTE\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text("File Closed")) << terminal.screen_text();
-    EXPECT_TRUE(terminal.pump_until([&] {
-        return terminal.screen_text().find("\nAFTER-PASTE\n") != std::string::npos;
-    })) << terminal.screen_text();
-    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
-}
-
-// The suspend key at a question stops the job; after fg the question and the reply typed so
-// far stand again on a line of their own, and the reply goes on from there.
-TEST(DumbTerminal, AfterAStopAtAQuestionTheQuestionAndTheReplyStandAgain) {
-    TestInstallation installation;
-    installation.write_three_entry_topic();
-    TerminalEmulator terminal(shell_on("dumb", installation));
-    ASSERT_TRUE(wait_for_prompts(terminal, 1));
-    terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-    terminal.type("C:\\MO");
-    ASSERT_TRUE(terminal.wait_for_screen_text("? C:\\MO"));
-    terminal.type(suspend_key);
-    EXPECT_TRUE(terminal.wait_for_screen_text("Stopped")) << terminal.screen_text();
-    ASSERT_TRUE(wait_for_prompts(terminal, 2));
-    terminal.type("fg\r");
-    EXPECT_TRUE(terminal.pump_until([&] {
-        const std::string screen = terminal.screen_text();
-        const auto fg = screen.find(std::string(shell_prompt) + "fg\n");
-        return fg != std::string::npos &&
-               screen.find("\nPath to MORQ Directory? C:\\MO\n", fg) != std::string::npos;
-    })) << terminal.screen_text();
-    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
-    terminal.type("RQ\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text("Path to MORQ Directory? C:\\MORQ\n"));
-    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
-    terminal.type("F\r");
-    EXPECT_TRUE(terminal.wait_for_screen_text("File Closed"));
-    EXPECT_TRUE(wait_for_prompts(terminal, 3));
-    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
-}
-
 }  // namespace
 }  // namespace topic_export::testing

@@ -167,10 +167,12 @@ TEST(Jobs, WithoutAControllingTerminalTheStandardTerminalIsTheScreen) {
 // A runbook pasted into the shell at once: the program takes its two replies and nothing
 // else, and the line after them runs in the shell.
 TEST(Jobs, PastedLinesAfterTheRepliesStayForTheShell) {
-    for (const bool at_the_question : {false, true}) {
+    for (const auto& [term, at_the_question] : std::vector<std::pair<std::string, bool>>{
+             {"xterm", false}, {"xterm", true}, {"dumb", false}, {"dumb", true}}) {
+        SCOPED_TRACE(term + (at_the_question ? " at the question" : " before the start"));
         TestInstallation installation;
         installation.write_three_entry_topic();
-        TerminalEmulator terminal(interactive_shell(installation));
+        TerminalEmulator terminal(interactive_shell(installation, term));
         ASSERT_TRUE(wait_for_prompts(terminal, 1));
         const std::string replies_and_more = "C:\\MORQ\rF\recho AFTER-PASTE\r";
         if (at_the_question) {
@@ -231,38 +233,42 @@ TEST(Jobs, APausedOutputFlowsAgainAtEveryEnding) {
 }
 
 // Ctrl+Z at a half-typed reply, then fg: the question and the reply stand again where the
-// shell left the cursor, and Backspace erases the reply only, never the shell's lines.
+// shell left the cursor, and Backspace erases the reply only, never the shell's lines; on a
+// terminal without cursor addressing too.
 TEST(Jobs, AfterAStopAtAQuestionTheQuestionAndTheReplyAreShownAgain) {
-    TestInstallation installation;
-    installation.write_three_entry_topic();
-    TerminalEmulator terminal(interactive_shell(installation));
-    ASSERT_TRUE(wait_for_prompts(terminal, 1));
-    terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-    terminal.type("C:\\MO");
-    ASSERT_TRUE(terminal.wait_for_screen_text("? C:\\MO"));
-    terminal.type(suspend_key);
-    ASSERT_TRUE(wait_for_prompts(terminal, 2));
-    terminal.type("fg\r");
-    ASSERT_TRUE(terminal.pump_until([&] {
-        const std::string screen = terminal.screen_text();
-        const auto fg = screen.find(std::string(shell_prompt) + "fg\n");
-        return fg != std::string::npos &&
-               screen.find("Path to MORQ Directory? C:\\MO\n", fg) != std::string::npos;
-    })) << terminal.screen_text();
-    const int row = terminal.cursor_row();
-    EXPECT_EQ(terminal.row_text(row), "Path to MORQ Directory? C:\\MO");
-    terminal.type(std::string(12, '\x7f'));
-    ASSERT_TRUE(
-        terminal.pump_until([&] { return terminal.row_text(row) == "Path to MORQ Directory?"; }));
-    // The shell's lines above stay: bash shows the job's command line after fg.
-    EXPECT_EQ(terminal.row_text(row - 1), quoted(TOPIC_EXPORT_BINARY));
-    EXPECT_EQ(terminal.row_text(row - 2), std::string(shell_prompt) + "fg");
-    terminal.type("C:\\MORQ\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
-    terminal.type("F\r");
-    EXPECT_TRUE(terminal.wait_for_screen_text("File Closed"));
-    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+    for (const std::string term : {"xterm", "dumb"}) {
+        SCOPED_TRACE(term);
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        TerminalEmulator terminal(interactive_shell(installation, term));
+        ASSERT_TRUE(wait_for_prompts(terminal, 1));
+        terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        terminal.type("C:\\MO");
+        ASSERT_TRUE(terminal.wait_for_screen_text("? C:\\MO"));
+        terminal.type(suspend_key);
+        ASSERT_TRUE(wait_for_prompts(terminal, 2));
+        terminal.type("fg\r");
+        ASSERT_TRUE(terminal.pump_until([&] {
+            const std::string screen = terminal.screen_text();
+            const auto fg = screen.find(std::string(shell_prompt) + "fg\n");
+            return fg != std::string::npos &&
+                   screen.find("Path to MORQ Directory? C:\\MO\n", fg) != std::string::npos;
+        })) << terminal.screen_text();
+        const int row = terminal.cursor_row();
+        EXPECT_EQ(terminal.row_text(row), "Path to MORQ Directory? C:\\MO");
+        terminal.type(std::string(12, '\x7f'));
+        ASSERT_TRUE(terminal.pump_until(
+            [&] { return terminal.row_text(row) == "Path to MORQ Directory?"; }));
+        // The shell's lines above stay: bash shows the job's command line after fg.
+        EXPECT_EQ(terminal.row_text(row - 1), quoted(TOPIC_EXPORT_BINARY));
+        EXPECT_EQ(terminal.row_text(row - 2), std::string(shell_prompt) + "fg");
+        terminal.type("C:\\MORQ\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+        terminal.type("F\r");
+        EXPECT_TRUE(terminal.wait_for_screen_text("File Closed"));
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+    }
 }
 
 TEST(Jobs, KillEndsAStoppedJobAndGivesItsListingBack) {
