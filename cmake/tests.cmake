@@ -194,11 +194,12 @@ target_link_libraries(terminal_tests PRIVATE topic_export_terminal_testing GTest
 target_compile_definitions(terminal_tests PRIVATE
   TOPIC_EXPORT_BINARY="$<TARGET_FILE:topic-export>"
   TOPIC_EXPORT_386_BINARY="$<TARGET_FILE:topic-export-386>"
+  MAKE_SAMPLE_INSTALLATION_BINARY="$<TARGET_FILE:make-sample-installation>"
   TOPIC_EXPORT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   TOPIC_EXPORT_BUILD_DIR="${PROJECT_BINARY_DIR}"
   TOPIC_EXPORT_INSTALLED_PROGRAM="${TOPIC_EXPORT_PROGRAM}"
   $<$<BOOL:${TOPIC_EXPORT_SANITIZE}>:TOPIC_EXPORT_SANITIZED>)
-add_dependencies(terminal_tests topic-export topic-export-386)
+add_dependencies(terminal_tests topic-export topic-export-386 make-sample-installation)
 gtest_discover_tests(terminal_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
 # The end-to-end tests' records, which the Wine and emulated scenarios write, against the golden

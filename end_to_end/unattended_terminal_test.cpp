@@ -242,7 +242,43 @@ TEST(Unattended, HelpAndVersionAnswerWithoutATerminal) {
         EXPECT_TRUE(result.output.starts_with(
             argument == "--help" ? "Usage: topic-export-386 [OPTION]...\n" : "topic-export-386 "))
             << result.output;
+        // The whole documentation is the manual page here.
+        if (argument == "--help") {
+            EXPECT_TRUE(result.output.ends_with("\nSee topic-export-386(1).\n")) << result.output;
+        }
         EXPECT_EQ(result.error, "");
+    }
+}
+
+// The sample tool takes its options as the program does: --help is its usage, an unknown
+// option a refusal; neither makes an installation.
+TEST(Unattended, TheSampleToolKnowsItsOptions) {
+    const TemporaryDirectory directory;
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string_view output_start;
+        std::string error;
+    };
+    const std::string usage = "usage: make-sample-installation DIRECTORY\n";
+    for (const Case& test : std::vector<Case>{
+             {{"--help"}, 0, "usage: make-sample-installation DIRECTORY\nWrites", ""},
+             {{"--bogus"},
+              2,
+              "",
+              "make-sample-installation: unrecognized option '--bogus'\n" + usage},
+             {{}, 2, "", usage},
+         }) {
+        UnattendedRun run;
+        run.program = MAKE_SAMPLE_INSTALLATION_BINARY;
+        run.arguments = test.arguments;
+        run.working_directory = directory.path().string();
+        const UnattendedResult result = run_unattended(run);
+        const std::string named = test.arguments.empty() ? "nothing" : test.arguments.front();
+        EXPECT_EQ(result.status, test.status) << named;
+        EXPECT_TRUE(result.output.starts_with(test.output_start)) << named << result.output;
+        EXPECT_EQ(result.error, test.error) << named;
+        EXPECT_TRUE(std::filesystem::is_empty(directory.path())) << named;
     }
 }
 

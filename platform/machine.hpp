@@ -86,6 +86,9 @@ class Machine {
 // What the usage says of this host (where drives, folders and the character set come from),
 // in lines of at most 79 columns each ended by a line feed.
 std::string_view host_usage_notes();
+// Where the whole documentation is on this host, one line without its line end ({name} stands
+// for the program's name).
+std::string_view host_documentation();
 // Whether "/?" asks for the usage, as the host's own programs take it.
 bool slash_question_asks_for_help();
 

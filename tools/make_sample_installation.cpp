@@ -3,12 +3,15 @@
 // DIRECTORY gets syspaths.cfg, database.cfg and a DATA folder with the topics' .DAT files. The
 // data directory recorded in syspaths.cfg is DIRECTORY/DATA in DOS form under the drive
 // settings in force (TOPIC_EXPORT_DRIVE_<letter>), so the tool finds it as DOS would.
+#include <getopt.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/cp437.hpp"
@@ -36,15 +39,47 @@ std::string data_file(const std::vector<Entry>& entries) {
     return bytes;
 }
 
+constexpr std::string_view usage = "usage: make-sample-installation DIRECTORY\n";
+constexpr std::string_view help =
+    "Writes an invented MORQ installation into DIRECTORY (made where it is missing):\n"
+    "syspaths.cfg, database.cfg and a DATA folder with the topics' .DAT files, for\n"
+    "trying topic-export on it. The data directory recorded is DIRECTORY/DATA in DOS\n"
+    "form under the drive settings in force (TOPIC_EXPORT_DRIVE_C=DIR and the like).\n"
+    "\n"
+    "      --help   show this help and exit\n";
+
+// The directory named on the command line; nothing after a usage or a refusal, whose status
+// `status` then is.
+std::optional<std::string> directory_argument(int argc, char** argv, int& status) {
+    static const option options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    opterr = 0;  // the messages are the tool's own
+    for (int got; (got = getopt_long(argc, argv, "+", options, nullptr)) != -1;) {
+        if (got == 'h') {
+            std::cout << usage << help;
+            status = 0;
+            return std::nullopt;
+        }
+        std::cerr << "make-sample-installation: unrecognized option '" << argv[optind - 1] << "'\n"
+                  << usage;
+        status = 2;
+        return std::nullopt;
+    }
+    if (argc - optind != 1) {
+        std::cerr << usage;
+        status = 2;
+        return std::nullopt;
+    }
+    return std::string(argv[optind]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    if (argc != 2) {
-        std::cerr << "usage: make-sample-installation DIRECTORY\n";
-        return 2;
-    }
-    const fs::path root = fs::absolute(argv[1]);
+    int status = 0;
+    const auto directory = directory_argument(argc, argv, status);
+    if (!directory) return status;
+    const fs::path root = fs::absolute(*directory);
     fs::create_directories(root / "DATA");
 
     const auto drives = topic_export::platform::DriveMap::from_environment();

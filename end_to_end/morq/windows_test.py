@@ -5,6 +5,7 @@ pane), unattended from pipes and batch files, on a share, a full drive and in co
     ctest --preset windows -R 'AConsole.test_export'  # one
 """
 
+import itertools
 import os
 import pathlib
 import shutil
@@ -242,6 +243,12 @@ def failures_unattended(program, locations):
 
 def export_unattended(program):
     installation = Installation()
+    # No manual page on Windows: the usage points to the README beside the program.
+    result = subprocess.run(["setsid", "-w", WINE_RUN, program, "--help"],
+                            cwd=installation.start, capture_output=True, timeout=120)
+    usage = windows_text(result.stdout, "the usage")
+    check(result.returncode == 0 and usage.endswith("\nSee README.md beside the program.\n"),
+          "--help ends by pointing to the README: %r" % usage[-80:])
     reply = dos(installation.morq)
     code, output = run_unattended(program, installation, (reply + "\r\nF\r\n").encode())
     check(code == 0, "the unattended export ends with 0 (%r)" % code)
@@ -362,6 +369,28 @@ def nightly_batch_file(program):
             installation.remove()
 
 
+def nightly_batch_file_without_its_replies(program):
+    """The batch file with no replies.txt beside it: 1, and a log line of its own that the
+    console shows too, so that the Task Scheduler's Last Run Result tells the failure."""
+    installation = Installation()
+    shutil.copy(BATCH_FILE, installation.start)
+    shutil.copy(program, installation.start / "topic-export.exe")
+    pane = Pane("cmd", installation.start, ["/c", "nightly-listings.bat"])
+    try:
+        code = pane.exit_code(60)
+        check(code == 1, "without its replies file the batch file ends with 1 (%r)" % code)
+        log = windows_text((installation.start / "topic-export.log").read_bytes(), "the log")
+        check(log.startswith("nightly-listings.bat: ")
+              and log.rstrip().endswith("replies.txt is missing or cannot be read"),
+              "the log says why: %r" % log)
+        shown = "".join("".join(row.split()) for row in pane.rows())  # wrapped rows rejoined
+        check("replies.txtismissingorcannotberead" in shown, "the console shows it: %r" % shown)
+        check(installation.listing() is None, "nothing was exported")
+    finally:
+        pane.close()
+        installation.remove()
+
+
 def standard_output_on_a_full_drive(program):
     """The transcript redirected to a drive that fills: status 1, a line that names the error,
     and the export run to its end; --help there too."""
@@ -403,13 +432,16 @@ def replies_files_from_windows_editors(program):
     Windows PowerShell (UTF-16 LE) write them: the export runs, and nothing is created outside
     the installation and the start folder."""
     reply = None
-    for name, encode in (("UTF-8", lambda t: t.encode("utf-8")),
-                         ("UTF-8 with its mark", lambda t: b"\xef\xbb\xbf" + t.encode("utf-8")),
-                         ("UTF-16 LE", lambda t: b"\xff\xfe" + t.encode("utf-16-le"))):
+    encodings = (("UTF-8", lambda t: t.encode("utf-8")),
+                 ("UTF-8 with its mark", lambda t: b"\xef\xbb\xbf" + t.encode("utf-8")),
+                 ("UTF-16 LE", lambda t: b"\xff\xfe" + t.encode("utf-16-le")))
+    # Notepad leaves the last line without its line end unless the user ends it.
+    for (name, encode), last_line_end in itertools.product(encodings, ("\r\n", "")):
+        name += "" if last_line_end else ", the last line without its line end"
         installation = Installation()
         (installation.root / "R\u00e9").symlink_to(installation.morq)
         reply = dos(installation.root / "R\u00e9")
-        (installation.start / "replies.txt").write_bytes(encode(reply + "\r\nF\r\n"))
+        (installation.start / "replies.txt").write_bytes(encode(reply + "\r\nF" + last_line_end))
         before = set(installation.root.iterdir())
         with open(installation.start / "replies.txt", "rb") as replies:
             result = subprocess.run(["setsid", "-w", WINE_RUN, program, "--unattended"],
@@ -499,6 +531,9 @@ class Unattended(Scenarios):
 
     def test_nightly_batch_file(self):
         nightly_batch_file(executables()[0])
+
+    def test_nightly_batch_file_without_its_replies(self):
+        nightly_batch_file_without_its_replies(executables()[0])
 
     def test_replies_files_from_windows_editors(self):
         replies_files_from_windows_editors(executables()[0])

@@ -107,6 +107,10 @@ std::string_view host_usage_notes() {
 )";
 }
 
+std::string_view host_documentation() {
+    return "See {name}(1).";
+}
+
 bool slash_question_asks_for_help() {
     return false;  // "/?" is a path here
 }

@@ -92,6 +92,10 @@ A scheduled task (Task Scheduler, schtasks) always has a console: give it
 )";
 }
 
+std::string_view host_documentation() {
+    return "See README.md beside the program.";
+}
+
 bool slash_question_asks_for_help() {
     return true;
 }

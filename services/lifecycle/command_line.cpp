@@ -24,10 +24,11 @@ there, and the exit status is 0 after every ending.
 Unattended (without a terminal or console, or with --unattended) the replies
 are the bytes of standard input, read in the output's character set: a line
 feed, CR or CR LF is Enter, BS and DEL erase the last character, ESC the whole
-reply. The screen's rows go to standard output. The exit status is then the
-failure number n after "Error n at pgm-ctr: p", 2 when standard input ends
-before a reply, 128 + s when signal s ended the run, 1 when standard input
-could not be read or standard output not written, and 0 otherwise.
+reply; a last line needs no line end. The screen's rows go to standard output.
+The exit status is then the failure number n after "Error n at pgm-ctr: p", 2
+when standard input ends before a reply, 128 + s when signal s ended the run,
+1 when standard input could not be read or standard output not written, and 0
+otherwise.
 
 Options:
       --unattended   run unattended even where a terminal or console exists
@@ -37,7 +38,7 @@ Options:
 A command line the program does not take ends it with status 125.
 
 {host}
-See {name}(1).
+{documentation}
 )";
 
 constexpr std::string_view version_text = R"({name} )" TOPIC_EXPORT_VERSION R"(
@@ -63,6 +64,9 @@ CommandLine help_for(const std::string& name) {
     std::string text = with_name(usage, name);
     const std::string_view host = "{host}";
     text.replace(text.find(host), host.size(), platform::host_usage_notes());
+    const std::string_view documentation = "{documentation}";
+    text.replace(text.find(documentation), documentation.size(),
+                 with_name(platform::host_documentation(), name));
     return {CommandLine::Action::answer, text, false};
 }
 
