@@ -124,6 +124,49 @@ TEST(Jobs, ABackgroundStartWaitsToBeBroughtForward) {
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
 }
 
+// Started in the background from a wrapper script, the program stops the whole job, as a read
+// from the background would: `jobs` shows it Stopped, and fg brings the dialogue.
+TEST(Jobs, ABackgroundStartFromAWrapperStopsTheWholeJob) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator terminal(interactive_shell(installation));
+    ASSERT_TRUE(wait_for_prompts(terminal, 1));
+    terminal.type("sh -c '\"$0\"; echo done' " + quoted(TOPIC_EXPORT_BINARY) + " &\r");
+    ASSERT_TRUE(wait_for_prompts(terminal, 2));
+    terminal.pump_for(700ms);
+    terminal.type("jobs\r");
+    ASSERT_TRUE(wait_for_prompts(terminal, 3)) << terminal.screen_text();
+    const std::string listed = terminal.screen_text();
+    EXPECT_NE(listed.find("Stopped"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("Running"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find(first_question), std::string::npos) << listed;
+    terminal.type("fg\r");
+    ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F")) << terminal.screen_text();
+    EXPECT_TRUE(terminal.wait_for_screen_text("File Closed\ndone\n")) << terminal.screen_text();
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
+// Started in the background with SIGTTIN ignored nothing can bring the program forward: it ends
+// at once, and neither asks the terminal anything (whose answer would land on the shell's
+// command line) nor draws its question there.
+TEST(Jobs, ABackgroundStartThatNothingCanBringForwardEndsAtOnceAndSilently) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator terminal(interactive_shell(installation));
+    ASSERT_TRUE(wait_for_prompts(terminal, 1));
+    terminal.type("(trap '' TTIN; " + quoted(TOPIC_EXPORT_BINARY) + "; echo \"status $?\") &\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text("status 0\n")) << terminal.screen_text();
+    terminal.pump_for(700ms);  // longer than any wait for an answer
+    terminal.type("echo alive\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text("\nalive\n")) << terminal.screen_text();
+    const std::string screen = terminal.screen_text();
+    EXPECT_EQ(screen.find(first_question), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("1R"), std::string::npos) << screen;
+    EXPECT_EQ(terminal.output().find("\x1b[6n"), std::string::npos);
+    EXPECT_EQ(terminal.output().find("\x1b[?25$p"), std::string::npos);
+    EXPECT_FALSE(installation.has_listing("FILES"));
+}
+
 // su USER -c, runuser and setsid give the program a session of its own without a controlling
 // terminal, its standard input and output still the terminal: it is the terminal all the same.
 // The program reads the quit key itself, and nothing is left running after it.

@@ -15,6 +15,7 @@
 
 #include "testing/posix/processes.hpp"
 #include "testing/posix/session.hpp"
+#include "testing/posix/shell.hpp"
 #include "testing/posix/temporary_directory.hpp"
 #include "testing/posix/unattended_run.hpp"
 #include "testing/reports.hpp"
@@ -173,6 +174,38 @@ TEST(RealTerminals, OnlyTypedAndPastedBytesMakeTheReply) {
 // Between two keys of a reply the terminal stays as the reply needs it: a quit key typed at any
 // moment reaches the program, never the kernel's signal keys (which would reach the calling
 // script too), and a stop at any moment finds the settings a continue must bring back.
+// Where the shell's settings keep CR as it is (-icrnl), replies pasted with CR LF: the line feed
+// is part of each Enter, never a key of the next reply; and one reply pasted so does not count as
+// both: the terminal is still asked where the cursor stands, and the dialogue drawn there.
+TEST(RealTerminals, RepliesPastedWithCrLfAreTheRepliesPasted) {
+    for (const bool both : {true, false}) {
+        SCOPED_TRACE(both ? "both replies" : "one reply");
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        TerminalEmulator terminal(interactive_shell(installation));
+        ASSERT_TRUE(wait_for_prompts(terminal, 1));
+        terminal.type("stty -icrnl\r");
+        ASSERT_TRUE(wait_for_prompts(terminal, 2));
+        terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\rC:\\MORQ\r\n" + (both ? "F\r\n" : ""));
+        ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << terminal.screen_text();
+        if (!both) {
+            // The dialogue starts on the row after the command line, where the cursor stood.
+            const std::string screen = terminal.screen_text();
+            EXPECT_NE(
+                screen.find(quoted(TOPIC_EXPORT_BINARY) + "\nPath to MORQ Directory? C:\\MORQ\n"),
+                std::string::npos)
+                << screen;
+            EXPECT_NE(terminal.output().find("\x1b[6n"), std::string::npos);
+            terminal.type("F\r");
+        }
+        ASSERT_TRUE(terminal.wait_for_screen_text("File Closed")) << terminal.screen_text();
+        EXPECT_NE(terminal.screen_text().find(std::string(second_question) + " F\n"),
+                  std::string::npos)
+            << terminal.screen_text();
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+    }
+}
+
 TEST(RealTerminals, BetweenTheKeysOfAReplyTheSettingsStayThoseOfReading) {
     TerminalEmulator::Options options;
     options.program = TOPIC_EXPORT_BINARY;

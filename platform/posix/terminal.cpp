@@ -73,7 +73,14 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open_on(int fd, bool owned, Output
         return nullptr;
     }
     std::unique_ptr<PosixTerminal> terminal(new PosixTerminal(fd, saved, owned, output));
-    terminal->ask_start_state();
+    if (in_foreground(fd)) {
+        terminal->ask_start_state();
+    } else {
+        // Left in the background where nothing can bring it forward (SIGTTIN ignored or held,
+        // an orphaned group): the terminal is the shell's. Nothing is asked or drawn there, and
+        // the run ends as after a hang-up, at once.
+        terminal->gone_ = true;
+    }
     return terminal;
 }
 
@@ -140,7 +147,7 @@ bool PosixTerminal::take_typed_ahead() {
         if (::read(fd_, &byte, 1) != 1) break;
         if ((byte == '\r' || byte == '\n') && !(before == '\r' && byte == '\n')) ++line_ends;
         before = byte;
-        input_.take(std::string_view(&byte, 1), width_, height_);
+        input_.take(std::string_view(&byte, 1), width_, height_, waiting > 1);
     }
     return line_ends >= 2;
 }
@@ -213,6 +220,10 @@ void PosixTerminal::show_cursor(bool visible) {
 }
 
 bool PosixTerminal::write_out(std::optional<std::chrono::milliseconds> patience) {
+    if (gone_) {
+        output_.clear();
+        return false;
+    }
     const std::string& out = output_.queued();
     std::size_t done = 0;
     while (done < out.size() && !input_.suspend_due()) {
@@ -337,7 +348,11 @@ bool PosixTerminal::read_input(std::size_t most) {
         if (!hangup_ignored_ || mode_ == Mode::reading) request_end();
         return false;
     }
-    input_.take(std::string_view(chunk, static_cast<std::size_t>(got)), width_, height_);
+    // Whether more came with these bytes: a CR LF pasted is one Enter.
+    int waiting = 0;
+    if (chunk[got - 1] == '\r' && ioctl(fd_, FIONREAD, &waiting) != 0) waiting = 0;
+    input_.take(std::string_view(chunk, static_cast<std::size_t>(got)), width_, height_,
+                waiting > 0);
     return true;
 }
 

@@ -25,8 +25,8 @@ std::optional<CellPosition> TerminalInput::take_cursor_answer() {
     return answer;
 }
 
-void TerminalInput::take(std::string_view bytes, int width, int height) {
-    feed(bytes);
+void TerminalInput::take(std::string_view bytes, int width, int height, bool more_waiting) {
+    feed(bytes, more_waiting);
     // The answers to the program's questions; any other report is dropped.
     while (const auto report = decoder_.take_report()) {
         if (report->final_byte == 'R' && cursor_answers_due_ > 0) {
@@ -49,8 +49,14 @@ void TerminalInput::take(std::string_view bytes, int width, int height) {
     }
 }
 
-void TerminalInput::feed(std::string_view bytes) {
-    for (char c : bytes) {
+void TerminalInput::feed(std::string_view bytes, bool more_waiting) {
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        char c = bytes[at];
+        // Lines pasted with CR LF: the line feed that came with the CR is part of the Enter,
+        // never a key of the next reply. A line feed typed after it (Ctrl+Enter) is a key.
+        const bool line_feed_of_enter = c == '\n' && pasted_cr_;
+        pasted_cr_ = c == '\r' && (more_waiting || at + 1 < bytes.size());
+        if (line_feed_of_enter) continue;
         // Keys typed before the start went through the terminal's own line handling, which
         // made Enter a line feed; they are Enter for the first question all the same.
         if (starting_ && c == '\n' && enter_was_line_feed_) c = '\r';

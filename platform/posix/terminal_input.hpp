@@ -34,8 +34,9 @@ class TerminalInput {
                   const Charset& charset, bool enter_was_line_feed)
         : decoder_(quit_byte, suspend_byte, charset), enter_was_line_feed_(enter_was_line_feed) {}
 
-    // Bytes read from the terminal; answers are clamped to the screen's size.
-    void take(std::string_view bytes, int width, int height);
+    // Bytes read from the terminal; answers are clamped to the screen's size. `more_waiting`:
+    // more bytes were waiting to be read after these (they came together, as pasted bytes do).
+    void take(std::string_view bytes, int width, int height, bool more_waiting = false);
 
     // From the start until it ends a line feed is Enter and the quit key a request to end.
     void start_began() { starting_ = true; }
@@ -65,7 +66,7 @@ class TerminalInput {
     void suspend_taken() { suspend_due_ = false; }
 
   private:
-    void feed(std::string_view bytes);
+    void feed(std::string_view bytes, bool more_waiting);
 
     KeyDecoder decoder_;
     bool enter_was_line_feed_;
@@ -77,6 +78,7 @@ class TerminalInput {
     std::optional<CellPosition> answered_cursor_;
     std::optional<int> answered_visibility_;
     bool suspend_due_ = false;
+    bool pasted_cr_ = false;  // the last byte taken was a CR that came with more bytes
 };
 
 }  // namespace topic_export::platform
