@@ -60,7 +60,7 @@ class DrainedTerminal {
                 }
             }
         });
-        terminal_ = platform::PosixTerminal::open_on(slave_);
+        terminal_ = platform::PosixTerminal::open_on(slave_, true, platform::OutputKind::cells);
     }
     ~DrainedTerminal() {
         terminal_.reset();

@@ -151,6 +151,10 @@ TEST(DumbTerminal, TheKeysDuringAnExportMeanWhatTheyMeanOnEveryTerminal) {
                                                             : "File Closed\nstatus 0\n";
             EXPECT_TRUE(terminal.wait_for_screen_text(end, 60s)) << terminal.screen_text();
             EXPECT_EQ(installation.listing("LONG").size(), whole_listing);
+            // Not one of the program's sequences, at a stop and continue neither.
+            for (const std::string_view sequence : {"\x1b[?25", "\x1b[0m", "\x1b[6n"}) {
+                EXPECT_EQ(terminal.output().find(sequence), std::string::npos) << sequence;
+            }
         }
     }
 }

@@ -300,6 +300,7 @@ TEST(Jobs, AfterAStopAtAQuestionTheQuestionAndTheReplyAreShownAgain) {
         })) << terminal.screen_text();
         const int row = terminal.cursor_row();
         EXPECT_EQ(terminal.row_text(row), "Path to MORQ Directory? C:\\MO");
+        EXPECT_TRUE(terminal.cursor_visible());  // where the reply goes on
         terminal.type(std::string(12, '\x7f'));
         ASSERT_TRUE(terminal.pump_until(
             [&] { return terminal.row_text(row) == "Path to MORQ Directory?"; }));

@@ -47,8 +47,7 @@ class PosixTerminal final : public Screen, public Keyboard {
     static std::unique_ptr<PosixTerminal> open_standard_terminal(
         OutputKind output = OutputKind::cells);
     // A terminal on a descriptor, which it takes over when `owned` (nothing when it is none).
-    static std::unique_ptr<PosixTerminal> open_on(int fd, bool owned = true,
-                                                  OutputKind output = OutputKind::cells);
+    static std::unique_ptr<PosixTerminal> open_on(int fd, bool owned, OutputKind output);
     ~PosixTerminal() override;
     PosixTerminal(const PosixTerminal&) = delete;
     PosixTerminal& operator=(const PosixTerminal&) = delete;

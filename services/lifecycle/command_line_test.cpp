@@ -84,6 +84,17 @@ TEST(CommandLine, HelpFitsAnEightyColumnConsole) {
     for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
+TEST(CommandLine, HelpGivesTheExitStatusesOfAnUnattendedRun) {
+    EXPECT_NE(
+        read({"--help"})
+            .text.find(
+                "The exit status is then the failure number n after \"Error n at pgm-ctr: p\", 2\n"
+                "when standard input ends before a reply, 128 + s when signal s ended the run,\n"
+                "1 when standard input could not be read or standard output not written, and 0\n"
+                "otherwise.\n"),
+        std::string::npos);
+}
+
 TEST(CommandLine, VersionHasTheGnuLines) {
     EXPECT_EQ(read({"--version"}).text,
               "topic-export " TOPIC_EXPORT_VERSION
