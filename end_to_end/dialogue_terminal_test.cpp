@@ -171,6 +171,20 @@ TEST(Dialogue, ATerminalLeftInAnOddStateIsPutRight) {
     EXPECT_EQ(terminal.row_text(24), "File Closed");
 }
 
+// The keypad left in application mode by an earlier program is numeric again at the start: its
+// digits are digits of the reply, not keys without a character.
+TEST(Dialogue, TheKeypadsDigitsAreDigitsWhateverModeItWasLeftIn) {
+    TerminalEmulator::Options options = plain_options();
+    options.earlier_output = "\x1b=";
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    for (const int digit : {1, 2, 3}) terminal.press_keypad(digit);
+    EXPECT_TRUE(terminal.wait_for_screen_text("Path to MORQ Directory? 123"))
+        << terminal.screen_text();
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
 // Origin mode left on, with a scroll region: the question appears where the cursor stood.
 TEST(Dialogue, OriginModeLeftOnChangesNothingOfWhereTheDialogueStarts) {
     TerminalEmulator::Options options = plain_options();

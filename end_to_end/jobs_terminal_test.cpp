@@ -83,6 +83,35 @@ TEST(Jobs, TheSuspendKeyStopsTheWholeJobAndTheShellPrompts) {
     }
 }
 
+// The suspend key twice during an export, fg between: each time the terminal is given back
+// (the cursor shown at the shell's prompt) before the job stops, and the export goes on to its
+// end after the last fg.
+TEST(Jobs, EverySuspendDuringAnExportGivesTheTerminalBack) {
+    TestInstallation installation;
+    write_long_topic(installation);
+    TerminalEmulator terminal(interactive_shell(installation));
+    ASSERT_TRUE(wait_for_prompts(terminal, 1));
+    terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
+    ASSERT_TRUE(export_under_way(terminal));
+    for (std::size_t stop = 1; stop <= 2; ++stop) {
+        SCOPED_TRACE(stop);
+        terminal.type(suspend_key);
+        ASSERT_TRUE(wait_for_prompts(terminal, 1 + stop)) << terminal.screen_text();
+        EXPECT_TRUE(terminal.cursor_visible());
+        const std::size_t stopped_at = installation.listing("LONG").size();
+        EXPECT_LT(stopped_at, 82u * 20'000);
+        terminal.type("fg\r");
+        // Going on: the listing grows again and the cursor is hidden during the export.
+        ASSERT_TRUE(terminal.pump_until(
+            [&] { return installation.listing("LONG").size() > stopped_at + 82 * 100; }));
+        EXPECT_TRUE(terminal.pump_until([&] { return !terminal.cursor_visible(); }));
+    }
+    EXPECT_TRUE(terminal.wait_for_screen_text("File Closed", 60s));
+    EXPECT_TRUE(wait_for_prompts(terminal, 4));
+    EXPECT_TRUE(terminal.cursor_visible());
+    EXPECT_EQ(installation.listing("LONG").size(), 82u * 20'000);
+}
+
 // A suspend ignored on purpose before the start (`trap '' TSTP`) stays ignored: the suspend key
 // at a question does nothing.
 TEST(Jobs, AnIgnoredSuspendStaysIgnoredAtTheQuestion) {

@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "testing/posix/processes.hpp"
 #include "testing/posix/session.hpp"
 #include "testing/reports.hpp"
 
@@ -86,6 +87,43 @@ TEST(Ending, TheCursorIsGivenBackAsTheModeAnswerSaidItWas) {
         terminal.type(quit_key);
         EXPECT_EQ(terminal.wait_for_exit(), 0) << answer;
         EXPECT_EQ(terminal.cursor_visible(), visible) << answer;
+    }
+}
+
+// A cursor the terminal reported hidden stays hidden while the program is stopped and after a
+// fault ends it, as after every other ending.
+TEST(Ending, ACursorReportedHiddenStaysHiddenAtASuspendAndAFault) {
+    for (const bool suspend : {true, false}) {
+        SCOPED_TRACE(suspend ? "suspend" : "fault");
+        TerminalEmulator::Options options;
+        options.program = "/bin/sh";
+        // A job of its own, which the script brings forward again once it was stopped.
+        options.arguments = {"-c", "set -m; \"$0\"; echo after; read -r go; fg; exit 0",
+                             TOPIC_EXPORT_BINARY};
+        options.answering = TerminalEmulator::Answering::none;
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.pump_until(
+            [&] { return terminal.output().find("\x1b[6n") != std::string::npos; }));
+        terminal.type("\x1b[?25;2$y\x1b[1;1R");
+        ASSERT_TRUE(terminal.wait_for_text(1, first_question));
+        ASSERT_TRUE(terminal.pump_until([&] { return terminal.cursor_visible(); }));
+        if (suspend) {
+            terminal.type("\x1a");
+        } else {
+            const auto program = child_of(terminal.pid());
+            ASSERT_TRUE(program);
+            kill(*program, SIGSEGV);
+        }
+        ASSERT_TRUE(terminal.wait_for_screen_text("after"));
+        EXPECT_FALSE(terminal.cursor_visible());
+        terminal.type("go\n");
+        if (suspend) {
+            // Brought forward again, it shows the cursor for the reply and hides it at the end.
+            ASSERT_TRUE(terminal.pump_until([&] { return terminal.cursor_visible(); }));
+            terminal.type(quit_key);
+        }
+        EXPECT_EQ(terminal.wait_for_exit(), 0);
+        EXPECT_FALSE(terminal.cursor_visible());
     }
 }
 

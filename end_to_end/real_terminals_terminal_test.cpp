@@ -516,6 +516,9 @@ TEST(RealTerminals, TheScreenFollowsAResizeAtTheQuestionAndDuringTheExport) {
                             "File          N10000.ZIP     exported\n"),
                 std::string::npos)
                 << screen;
+            // All 40 rows are used: the last line ends on the bottom row and scrolls.
+            EXPECT_EQ(terminal.row_text(39), "File Closed") << screen;
+            EXPECT_EQ(terminal.cursor_row(), 40);
         }
         expect_whole_rows(terminal, 40, entries);
         EXPECT_EQ(installation.listing("LONG").size(), 82u * static_cast<std::size_t>(entries));

@@ -189,8 +189,12 @@ void take_terminal_again() noexcept {
     }
     settings_pending_now = 0;
     tcsetattr(emergency_fd, TCSANOW, &emergency_active);
-    if (emergency_hidden != 0 && emergency_sequences)
-        write_without_waiting(emergency_fd, hide_cursor_sequence);
+    // The cursor as the program had it: hidden during an export, shown at a question (also
+    // where the terminal had it hidden before the program).
+    if (emergency_sequences) {
+        write_without_waiting(emergency_fd,
+                              emergency_hidden != 0 ? hide_cursor_sequence : show_cursor_sequence);
+    }
     display_changed = 1;
     continued_after_stop = 1;
 }

@@ -166,7 +166,17 @@ void TerminalEmulator::on_output(const char* bytes, std::size_t length, void* se
     static_cast<TerminalEmulator*>(self)->take_answer_bytes(std::string_view(bytes, length));
 }
 
+void TerminalEmulator::press_keypad(int digit) {
+    pressing_ = true;
+    vterm_keyboard_key(vterm_, static_cast<VTermKey>(VTERM_KEY_KP_0 + digit), VTERM_MOD_NONE);
+    pressing_ = false;
+}
+
 void TerminalEmulator::take_answer_bytes(std::string_view bytes) {
+    if (pressing_) {
+        type(bytes);
+        return;
+    }
     if (answering_ == Answering::none) return;
     // Each answer is a control sequence: ESC [, parameters, a final byte.
     for (const char byte : bytes) {

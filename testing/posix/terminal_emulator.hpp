@@ -66,6 +66,8 @@ class TerminalEmulator {
     TerminalEmulator& operator=(const TerminalEmulator&) = delete;
 
     void type(std::string_view bytes);
+    // A key of the numeric keypad (0 to 9), as the emulator sends it in the keypad's mode.
+    void press_keypad(int digit);
     void send_signal(int signal);
     // The window changes its size, as a user's drag does: the kernel tells the program.
     void resize(int width, int height);
@@ -116,6 +118,7 @@ class TerminalEmulator {
     void type_due_answers();
     std::optional<int> exit_code() const;
 
+    bool pressing_ = false;  // the emulator's output is a key pressed, typed at once
     int master_ = -1;
     pid_t pid_ = -1;
     std::optional<int> status_;
