@@ -92,6 +92,28 @@ TEST(Dialogue, EarlierContentStaysAndTheDialogueStartsAtTheCursor) {
     EXPECT_EQ(terminal.wait_for_exit(), 0);
 }
 
+// Text before the cursor on its row (a prompt without its line end), and a stop and continue
+// while the program still waits for the terminal's answer: the question starts after the text,
+// never over it from column 1.
+TEST(Dialogue, AStopDuringTheStartLeavesTheTextBeforeTheCursor) {
+    TerminalEmulator::Options options = plain_options();
+    options.earlier_output = "xyz";
+    options.answer_delay = 300ms;
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.pump_until(
+        [&] { return terminal.output().find("\x1b[6n") != std::string::npos; }));
+    terminal.send_signal(SIGSTOP);
+    terminal.pump_for(100ms);
+    terminal.send_signal(SIGCONT);
+    ASSERT_TRUE(terminal.wait_for_text(1, first_question)) << terminal.screen_text();
+    terminal.pump_for(200ms);
+    EXPECT_EQ(terminal.row_text(1), "xyzPath to MORQ Directory?");
+    terminal.type("C:");
+    EXPECT_TRUE(terminal.wait_for_text(1, "xyzPath to MORQ Directory? C:"));
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
 TEST(Dialogue, ATerminalThatNeverAnswersStartsOnTheBottomRow) {
     TerminalEmulator::Options options = plain_options();
     options.answering = TerminalEmulator::Answering::none;

@@ -279,6 +279,28 @@ TEST(RealTerminals, EscThenTheQuitKeyIsTheBreakWhateverTheDelay) {
     }
 }
 
+// On a terminal that never answers, an ESC waits for an answer's rest only in the first
+// seconds; after them it is the Esc key within 50 ms, so a reply typed 150 ms after it is the
+// reply, not the rest of a sequence.
+TEST(RealTerminals, OnATerminalThatNeverAnswersEscIsSoonTheEscKey) {
+    TerminalEmulator::Options options;
+    options.program = TOPIC_EXPORT_BINARY;
+    options.answering = TerminalEmulator::Answering::none;
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    terminal.pump_for(5500ms);  // past the seconds in which a late answer may still come
+    terminal.type("AB");
+    ASSERT_TRUE(terminal.wait_for_screen_text("? AB"));
+    terminal.type("\x1b");
+    terminal.pump_for(150ms);
+    terminal.type("C:\\MORQ");
+    EXPECT_TRUE(terminal.pump_until([&] {
+        return terminal.row_text(25) == "Path to MORQ Directory? C:\\MORQ";
+    })) << terminal.row_text(25);
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
 TEST(RealTerminals, KeysTypedSlowlyAreTheKeysTyped) {
     TestInstallation installation;
     installation.write_paths();

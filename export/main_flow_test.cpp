@@ -46,6 +46,7 @@ class ChangedFiles final : public testing::ForwardingFiles {
     }
     bool close(platform::Handle h) override {
         const bool closed = inner_.close(h);
+        if (end_at_listing_close && h == listing_) platform::request_end(15);
         failing_ = fail_every_close || (fail_listing_close && h == listing_) ||
                    (fail_data_close && h != listing_ && h == last_record_handle_);
         return closed && !failing_;
@@ -57,6 +58,7 @@ class ChangedFiles final : public testing::ForwardingFiles {
     bool fail_listing_close = false;
     bool fail_data_close = false;
     bool fail_every_close = false;
+    bool end_at_listing_close = false;  // a request to end (signal 15) comes as a listing closes
     std::optional<std::string> grow_after_first_entry;
 
   private:
@@ -94,13 +96,11 @@ struct ProgramRun {
         machine.use_files(changed);
     }
 
-    int go() {
-        ExportFlow flow;
-        return Program(deliverable, machine).run(flow);
-    }
+    int go() { return Program(deliverable, machine).run(flow); }
     std::string listing() const { return drive.file("C:\\START\\FILES.BBS").value_or(""); }
 
     const Deliverable& deliverable;
+    ExportFlow flow;
     testing::MemoryScreen screen;
     InjectedMachine machine;
     testing::MemoryDosFiles drive;
@@ -115,6 +115,21 @@ TEST(MainFlow, ExportsTheThreeEntryTopic) {
     EXPECT_EQ(run.screen.row_text(8), "File          TELIX.ZIP      exported");
     EXPECT_EQ(run.screen.row_text(9), "File Closed");
     EXPECT_EQ(run.listing(), testing::three_entry_listing());
+}
+
+// A request to end between two topics: the first topic's files are closed, the second is never
+// opened, and the ending's words tell the topics exported, not the topic closed.
+TEST(MainFlow, AnEndBetweenTwoTopicsTellsTheTopicsExported) {
+    ProgramRun run("C:\\MORQ\rF\r");
+    add_three_entry_installation(run.drive);
+    run.drive.add_file("C:\\MORQ\\database.cfg",
+                       tools::topic_row("FILES", 'F') + tools::topic_row("MORE", 'F'));
+    run.drive.add_file("C:\\MORQ\\DATA\\MORE.DAT", testing::data_file_of(testing::three_entries()));
+    run.changed.end_at_listing_close = true;
+    EXPECT_EQ(run.go(), 0);
+    EXPECT_EQ(run.flow.progress_words(""), "after 1 topics exported");
+    EXPECT_EQ(run.listing(), testing::three_entry_listing());
+    EXPECT_FALSE(run.drive.file("C:\\START\\MORE.BBS"));
 }
 
 TEST(MainFlow, TheEntryCountIsTakenOnce) {
