@@ -276,10 +276,15 @@ def on_a_network_share(program):
     try:
         # Wine takes up a new share when it next looks at its devices: wait until it sees it.
         deadline = time.time() + 30
-        while time.time() < deadline and subprocess.run(
-                [WINE_RUN, "cmd", "/c", "if exist " + share + "\\START\\nul (exit 0) else (exit 1)"],
-                capture_output=True, timeout=60).returncode != 0:
-            time.sleep(0.2)
+        seen = False
+        while not seen and time.time() < deadline:
+            seen = subprocess.run(
+                [WINE_RUN, "cmd", "/c",
+                 "if exist " + share + "\\MORQ\\syspaths.cfg (exit 0) else (exit 1)"],
+                capture_output=True, timeout=60).returncode == 0
+            if not seen:
+                time.sleep(0.2)
+        check(seen, "Wine sees the share within 30 s")
         result = subprocess.run(
             ["setsid", "-w", WINE_RUN, "cmd", "/c",
              "cd /d " + share + "\\START && " + dos(program)],

@@ -80,24 +80,43 @@ void ConsoleOutput::place_console_cursor(COORD where) {
     }
 }
 
-bool ConsoleOutput::scroll_by_line_end(std::uint8_t attribute) {
+ScrollWay scroll_way(const ScrollConditions& now) {
     // A line end on the window's last row is the console's own scroll: at the buffer's last row
     // the buffer's rows move up and the new row is blanked, white on black under Wine and in the
     // text attribute under Windows, which agree for attribute 7 alone; above it the window
-    // moves down a row to follow the cursor, onto a row blanked here first. A carriage return
-    // goes to the buffer's first column, which must be the window's.
-    if (!line_ends_processed_ || attribute != 0x07 || window_.Left != 0) return false;
-    const bool window_follows = window_.Bottom < buffer_rows_ - 1;
+    // moves down a row to follow the cursor, onto a row blanked first. A carriage return goes to
+    // the buffer's first column, which must be the window's.
+    ScrollWay way;
+    if (!now.line_ends_processed || now.attribute != 0x07 || now.window_left != 0) return way;
+    way.by_line_end = true;
+    way.window_follows = now.window_bottom < now.buffer_rows - 1;
+    way.run_as_text = now.run_start && now.run_length > 0 && now.run_start->row == now.height &&
+                      now.run_start->column + now.run_length - 1 < now.width && now.run_plain;
+    return way;
+}
+
+bool ConsoleOutput::scroll_by_line_end(std::uint8_t attribute) {
+    ScrollConditions now;
+    now.line_ends_processed = line_ends_processed_;
+    now.attribute = attribute;
+    now.window_left = window_.Left;
+    now.window_bottom = window_.Bottom;
+    now.buffer_rows = buffer_rows_;
+    now.width = width_;
+    now.height = height_;
+    if (!pending_.empty()) {
+        now.run_start = pending_start_;
+        now.run_length = static_cast<int>(pending_.size());
+        now.run_plain =
+            std::all_of(pending_.begin(), pending_.end(), [attribute](const CHAR_INFO& cell) {
+                return cell.Attributes == attribute && cell.Char.UnicodeChar >= L' ';
+            });
+    }
+    const ScrollWay way = scroll_way(now);
+    if (!way.by_line_end) return false;
+    const bool window_follows = way.window_follows;
     std::wstring line;
-    const bool pending_on_bottom_row = !pending_.empty() && pending_start_.row == height_;
-    // A run up to the last column would wrap before its line end.
-    const bool run_as_text =
-        pending_on_bottom_row &&
-        pending_start_.column + static_cast<int>(pending_.size()) - 1 < width_ &&
-        std::all_of(pending_.begin(), pending_.end(), [attribute](const CHAR_INFO& cell) {
-            return cell.Attributes == attribute && cell.Char.UnicodeChar >= L' ';
-        });
-    if (run_as_text) {
+    if (way.run_as_text) {
         line.reserve(pending_.size() + 2);
         for (const CHAR_INFO& cell : pending_) line.push_back(cell.Char.UnicodeChar);
         place_console_cursor(buffer_coord(pending_start_));

@@ -11,6 +11,32 @@
 
 namespace topic_export::platform {
 
+// How a scroll reaches the console, decided from what the console and the pending run are.
+struct ScrollWay {
+    bool by_line_end = false;     // the console's own scroll: a line end written to it
+    bool run_as_text = false;     // the bottom row's pending run goes before the line end as text
+    bool window_follows = false;  // the buffer is taller than the window: it moves down a row
+};
+struct ScrollConditions {
+    bool line_ends_processed = true;
+    std::uint8_t attribute = 0x07;
+    int window_left = 0;
+    int window_bottom = 24;  // the window's last row in the buffer, from 0
+    int buffer_rows = 25;
+    int width = 80;
+    int height = 25;
+    // The run of cells put and not yet written: where it starts, how long it is, and whether
+    // every cell of it is a printable glyph in `attribute`.
+    std::optional<CellPosition> run_start;
+    int run_length = 0;
+    bool run_plain = true;
+};
+// A line end scrolls the way the program's own scroll does only with processed output, attribute
+// 7 (the one both Windows and Wine blank a new row in) and a window at the buffer's left edge. A
+// run that reaches the last column would wrap on Windows before its line end: its cells are
+// written as cells, as a run with a control glyph or another attribute is.
+ScrollWay scroll_way(const ScrollConditions& now);
+
 // The visible window of the console's screen buffer as the PC's text screen: cells written with
 // their attributes, the scroll, the cursor. A row's run goes out in one console call when it
 // ends; a run on the bottom row and the scroll after it go out as one line written to the

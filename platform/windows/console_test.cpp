@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/break_request.hpp"
+#include "services/console/console.hpp"
 
 namespace topic_export::platform {
 namespace {
@@ -61,6 +62,67 @@ TEST(ConsoleKeys, KeyEventsAreThePcKeys) {
     }
 }
 
+// How each scroll reaches the console, where the console's own scroll and the cells differ on
+// Windows though not under Wine: a run to the last column would wrap before its line end.
+TEST(ConsoleScroll, TheWayOfEachScrollFollowsTheConsole) {
+    struct Case {
+        const char* what;
+        ScrollConditions now;
+        ScrollWay way;
+    };
+    const auto progress_line = [] {
+        ScrollConditions now;
+        now.run_start = CellPosition{1, 25};
+        now.run_length = 37;
+        return now;
+    };
+    std::vector<Case> cases{
+        {"a progress line on the bottom row", progress_line(), {true, true, false}},
+        {"nothing pending", ScrollConditions{}, {true, false, false}},
+    };
+    const auto with = [&](const char* what, auto change, ScrollWay way) {
+        ScrollConditions now = progress_line();
+        change(now);
+        cases.push_back({what, now, way});
+    };
+    with("a run after column 1",
+         [](ScrollConditions& now) {
+             now.run_start = {30, 25};
+         },
+         {true, true, false});
+    with("a run to the last column", [](ScrollConditions& now) { now.run_length = 80; },
+         {true, false, false});
+    with("a run ending one short of it", [](ScrollConditions& now) { now.run_length = 79; },
+         {true, true, false});
+    with("a run above the bottom row",
+         [](ScrollConditions& now) {
+             now.run_start = {1, 24};
+         },
+         {true, false, false});
+    with("a control glyph in the run", [](ScrollConditions& now) { now.run_plain = false; },
+         {true, false, false});
+    with("a buffer taller than the window", [](ScrollConditions& now) { now.buffer_rows = 9001; },
+         {true, true, true});
+    with("the window at the buffer's end",
+         [](ScrollConditions& now) {
+             now.buffer_rows = 9001;
+             now.window_bottom = 9000;
+         },
+         {true, true, false});
+    with("another attribute", [](ScrollConditions& now) { now.attribute = 0x1F; },
+         {false, false, false});
+    with("a window scrolled sideways", [](ScrollConditions& now) { now.window_left = 4; },
+         {false, false, false});
+    with("output without processed line ends",
+         [](ScrollConditions& now) { now.line_ends_processed = false; }, {false, false, false});
+    for (const Case& test : cases) {
+        const ScrollWay way = scroll_way(test.now);
+        EXPECT_EQ(way.by_line_end, test.way.by_line_end) << test.what;
+        EXPECT_EQ(way.run_as_text, test.way.run_as_text) << test.what;
+        EXPECT_EQ(way.window_follows, test.way.window_follows) << test.what;
+    }
+}
+
 // The break key as a key event in the console's own input (Wine cannot deliver Ctrl+Break
 // itself): the wait for a key ends on it.
 TEST(ConsoleKeys, ACtrlBreakKeyEventEndsTheWaitForAKey) {
@@ -85,6 +147,45 @@ TEST(ConsoleKeys, ACtrlBreakKeyEventEndsTheWaitForAKey) {
     EXPECT_EQ(console->wait_key(), std::nullopt);
     EXPECT_TRUE(break_requested());
     clear_every_request();
+    console->restore();
+    CloseHandle(input);
+}
+
+// Key events as a real console delivers them, written into its input and read as a reply: a
+// held key's repeat count, Caps Lock alone, Alt (left or right) with a letter, AltGr as a German
+// layout reports it (right Alt with left Ctrl), Ctrl with a letter, Esc and Enter.
+TEST(WindowsConsole, KeyEventsInTheConsolesInputMakeTheReply) {
+    auto console = WindowsConsole::open();
+    if (!console) GTEST_SKIP() << "no console here";
+    const HANDLE input =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    constexpr DWORD altgr = RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED;
+    std::vector<KEY_EVENT_RECORD> events{key_event('X', L'x'),
+                                         key_event(VK_ESCAPE, 0),  // Esc erases the x
+                                         key_event('A', L'a'),
+                                         key_event(VK_CAPITAL, 0),
+                                         key_event(VK_CAPITAL, 0, false),
+                                         key_event('B', L'B', true, CAPSLOCK_ON),
+                                         key_event('B', L'B', false, CAPSLOCK_ON),
+                                         key_event('Z', L'z', true, LEFT_ALT_PRESSED),
+                                         key_event('Y', L'y', true, RIGHT_ALT_PRESSED),
+                                         key_event(0xDB, L'\\', true, altgr),
+                                         key_event('Q', L'@', true, altgr),
+                                         key_event('C', L'\x03', true, LEFT_CTRL_PRESSED),
+                                         key_event(VK_RETURN, L'\r')};
+    events[2].wRepeatCount = 3;  // held: three a
+    std::vector<INPUT_RECORD> records(events.size());
+    for (std::size_t index = 0; index < events.size(); ++index) {
+        records[index].EventType = KEY_EVENT;
+        records[index].Event.KeyEvent = events[index];
+    }
+    DWORD written = 0;
+    ASSERT_TRUE(
+        WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written));
+    Console dialogue(*console, *console);
+    const TextValue reply = dialogue.ask_text(TextValue("? "));
+    EXPECT_EQ(std::string(reply.bytes()), std::string("aaaB\0\0\\@\x03", 9));
     console->restore();
     CloseHandle(input);
 }
