@@ -159,5 +159,24 @@ TEST(DumbTerminal, TheKeysDuringAnExportMeanWhatTheyMeanOnEveryTerminal) {
     }
 }
 
+// On a slow line the break drops what still waits for the terminal, which may cut a progress
+// line short: the line is ended, so that what follows (the shell's next line) starts a line.
+TEST(DumbTerminal, ABreakOnASlowLineEndsTheLineItCut) {
+    TestInstallation installation;
+    write_long_topic(installation);
+    TerminalEmulator terminal(shell_on("dumb", installation));
+    ASSERT_TRUE(wait_for_prompts(terminal, 1));
+    terminal.type(quoted(TOPIC_EXPORT_BINARY) + "; echo \"status $?\"\r");
+    ASSERT_TRUE(export_under_way(terminal));
+    terminal.read_slowly(100, 50ms, 1s);  // long enough for the line's queue to fill
+    const std::size_t shown = terminal.output().size();
+    terminal.type(quit_key);
+    terminal.read_slowly(100, 50ms, 3s);  // the 4 KB left take 2 s at this speed
+    terminal.pump_for(1s);
+    EXPECT_LT(terminal.output().size() - shown, 6'000u);
+    EXPECT_NE(terminal.screen_text().find("\nstatus 0\n"), std::string::npos)
+        << terminal.screen_text();
+}
+
 }  // namespace
 }  // namespace topic_export::testing
