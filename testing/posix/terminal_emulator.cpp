@@ -45,6 +45,8 @@ int colour_index(const VTermColor& colour, bool foreground) {
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
         _exit(120);
     setenv("TERM", "xterm", 1);  // what libvterm emulates, whatever this process runs under
+    // A UTF-8 terminal's locale, whatever the caller's; a test names another where it wants one.
+    setenv("LC_ALL", "C.UTF-8", 1);
     for (const auto& setting : options.environment) putenv(strdup(setting.c_str()));
     // Only the terminal's three descriptors go to the program, so that a limit on open files
     // counts from there.

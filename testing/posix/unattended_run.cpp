@@ -32,6 +32,9 @@ UnattendedResult run_unattended(const UnattendedRun& run, std::chrono::milliseco
         if (!run.working_directory.empty() && chdir(run.working_directory.c_str()) != 0) {
             _exit(120);
         }
+        // The transcripts the tests expect are UTF-8, whatever the caller's locale; a test names
+        // another where it wants one.
+        setenv("LC_ALL", "C.UTF-8", 1);
         for (const auto& setting : run.environment) putenv(strdup(setting.c_str()));
         std::vector<char*> argv{const_cast<char*>(run.program.c_str())};
         for (const auto& argument : run.arguments) {
