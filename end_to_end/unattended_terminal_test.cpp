@@ -250,6 +250,28 @@ TEST(Unattended, HelpAndVersionAnswerWithoutATerminal) {
     }
 }
 
+// --directory DIR: the program enters the start folder itself, as make -C does; one it cannot
+// enter is the run's own failure report at its first step, with its number as the status.
+TEST(Unattended, TheDirectoryOptionIsTheStartFolder) {
+    for (const std::string program : {TOPIC_EXPORT_BINARY, TOPIC_EXPORT_386_BINARY}) {
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        UnattendedRun run = run_in(installation, program, "C:\\MORQ\nF\n");
+        run.working_directory = installation.root().string();
+        run.arguments = {"--directory", installation.start().string()};
+        const UnattendedResult entered = run_unattended(run);
+        EXPECT_EQ(entered.status, 0) << program;
+        EXPECT_EQ(entered.output, transcript_of_three_entries) << program;
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing()) << program;
+
+        run.arguments = {"--directory=" + (installation.root() / "MISSING").string()};
+        const UnattendedResult missing = run_unattended(run);
+        EXPECT_EQ(missing.status, 76) << program;
+        EXPECT_EQ(missing.output, "\nError 76 at pgm-ctr: 243\n") << program;
+        EXPECT_EQ(missing.error, "") << program;
+    }
+}
+
 // The sample tool takes its options as the program does: --help is its usage, an unknown
 // option a refusal; neither makes an installation.
 TEST(Unattended, TheSampleToolKnowsItsOptions) {

@@ -76,6 +76,9 @@ class Machine {
     // standard streams whatever terminal or console exists.
     virtual std::unique_ptr<ConsoleDevice> open_console() = 0;
     void want_unattended_run() { unattended_wanted_ = true; }
+    // Enters the folder the program is to start in (--directory); where that fails, the start
+    // directory is missing for the run, which reports it at its first step.
+    virtual void enter_directory(const std::string& directory) = 0;
     bool unattended_wanted() const { return unattended_wanted_; }
     virtual DosFiles& files() = 0;
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class InjectedMachine final : public platform::Machine {
     MemoryDosFiles& memory_files() { return memory_files_; }
     // The file services the program gets instead of the drive in memory.
     void use_files(platform::DosFiles& files) { files_ = &files; }
+    void enter_directory(const std::string& directory) override { entered_directory = directory; }
     void own_files(std::unique_ptr<platform::DosFiles> files) {
         owned_files_ = std::move(files);
         files_ = owned_files_.get();
@@ -41,6 +43,7 @@ class InjectedMachine final : public platform::Machine {
     bool console_restored = false;
     std::string standard_output;
     std::string standard_error;
+    std::optional<std::string> entered_directory;
     int handlers_installed = 0;
     int handlers_removed = 0;
     int consoles_opened = 0;

@@ -106,7 +106,8 @@ std::optional<Handle> PosixDosFiles::keep(int fd, bool device, Access access) {
 
 std::optional<DosLocation> PosixDosFiles::here() {
     char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) {
+    if (lost_directory_error_ != 0) errno = lost_directory_error_;
+    if (lost_directory_error_ != 0 || getcwd(buffer, sizeof buffer) == nullptr) {
         // A working directory that was removed is a path that is not found.
         if (errno == ENOENT) {
             last_error_ = DosError{path_not_found, std::nullopt};

@@ -34,6 +34,9 @@ class PosixDosFiles final : public DosFiles {
     std::uint8_t current_drive() override;
     std::optional<std::string> current_directory(std::uint8_t drive) override;
     DosError last_error() const override { return last_error_; }
+    // The start folder could not be entered (`host_error`): the working directory is as lost
+    // as one that was removed, and asking for it fails so.
+    void lose_working_directory(int host_error) { lost_directory_error_ = host_error; }
 
   private:
     struct OpenHandle {
@@ -56,6 +59,7 @@ class PosixDosFiles final : public DosFiles {
     bool fail(int host_error, HostCall call);
     std::optional<DosLocation> here();
 
+    int lost_directory_error_ = 0;
     NameResolver names_;
     std::vector<OpenHandle> handles_;  // index = DOS handle; 0 to 4 are the standard ones
     DosError last_error_;

@@ -1,5 +1,8 @@
 #include "platform/machine.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -82,8 +85,15 @@ class PosixMachine final : public Machine {
             locale_is_ascii());
     }
 
+    void enter_directory(const std::string& directory) override {
+        if (chdir(directory.c_str()) != 0) lost_directory_error_ = errno;
+    }
+
     DosFiles& files() override {
-        if (!files_) files_.emplace(DriveMap::from_environment());
+        if (!files_) {
+            files_.emplace(DriveMap::from_environment());
+            if (lost_directory_error_ != 0) files_->lose_working_directory(lost_directory_error_);
+        }
         return *files_;
     }
 
@@ -93,6 +103,7 @@ class PosixMachine final : public Machine {
     bool standard_error_open_;
     StandardOutput output_;
     std::optional<PosixDosFiles> files_;
+    int lost_directory_error_ = 0;
     SignalHandlers signals_;
 };
 

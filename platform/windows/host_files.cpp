@@ -273,6 +273,10 @@ std::uint8_t WindowsDosFiles::current_drive() {
 }
 
 std::optional<std::string> WindowsDosFiles::current_directory(std::uint8_t drive) {
+    if (lost_directory_error_ != 0) {
+        fail(lost_directory_error_);
+        return std::nullopt;
+    }
     if (drive == 0 || drive > 26) {
         fail(invalid_drive);
         return std::nullopt;

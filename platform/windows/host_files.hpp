@@ -35,6 +35,9 @@ class WindowsDosFiles final : public DosFiles {
     std::uint8_t current_drive() override;
     std::optional<std::string> current_directory(std::uint8_t drive) override;
     DosError last_error() const override { return last_error_; }
+    // The start folder could not be entered (`error`): asking for the working directory fails
+    // with that error.
+    void lose_working_directory(DWORD error) { lost_directory_error_ = error; }
 
   private:
     struct OpenHandle {
@@ -51,6 +54,7 @@ class WindowsDosFiles final : public DosFiles {
 
     std::vector<OpenHandle> handles_;  // index = DOS handle; 0 to 4 are the standard ones
     DosError last_error_;
+    DWORD lost_directory_error_ = 0;
 };
 
 }  // namespace topic_export::platform

@@ -68,13 +68,24 @@ class WindowsMachine final : public Machine {
             charset_of_code_page(GetACP()));
     }
 
+    void enter_directory(const std::string& directory) override {
+        // The command line comes in the ANSI code page, as the A call takes it.
+        if (!SetCurrentDirectoryA(directory.c_str())) {
+            lost_directory_error_ = GetLastError();
+        }
+    }
+
     DosFiles& files() override {
-        if (!files_) files_.emplace();
+        if (!files_) {
+            files_.emplace();
+            if (lost_directory_error_ != 0) files_->lose_working_directory(lost_directory_error_);
+        }
         return *files_;
     }
 
   private:
     std::optional<WindowsDosFiles> files_;
+    DWORD lost_directory_error_ = 0;
     SignalHandlers signals_;
     StandardOutput output_;
 };

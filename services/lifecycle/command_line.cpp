@@ -31,9 +31,10 @@ when standard input ends before a reply, 128 + s when signal s ended the run,
 otherwise.
 
 Options:
-      --unattended   run unattended even where a terminal or console exists
-      --help         show this help and exit
-      --version      show the version and exit
+      --unattended     run unattended even where a terminal or console exists
+  -C, --directory=DIR  start in DIR: the listings are written there
+      --help           show this help and exit
+      --version        show the version and exit
 
 A command line the program does not take ends it with status 125.
 
@@ -67,7 +68,7 @@ CommandLine help_for(const std::string& name) {
     const std::string_view documentation = "{documentation}";
     text.replace(text.find(documentation), documentation.size(),
                  with_name(platform::host_documentation(), name));
-    return {CommandLine::Action::answer, text, false};
+    return {CommandLine::Action::answer, text, false, std::nullopt};
 }
 
 }  // namespace
@@ -75,11 +76,12 @@ CommandLine help_for(const std::string& name) {
 CommandLine read_command_line(const Deliverable& deliverable,
                               std::span<const char* const> arguments) {
     // `arguments` is the whole command line, the program's name first.
-    enum Option : int { help = 1, version, unattended };
+    enum Option : int { help = 1, version, unattended, directory = 'C' };
     static const option options[] = {
         {"help", no_argument, nullptr, help},
         {"version", no_argument, nullptr, version},
         {"unattended", no_argument, nullptr, unattended},
+        {"directory", required_argument, nullptr, directory},
         {nullptr, 0, nullptr, 0},
     };
     CommandLine wanted;
@@ -97,12 +99,14 @@ CommandLine read_command_line(const Deliverable& deliverable,
     auto refused = [&](const std::string& why) {
         return CommandLine{
             CommandLine::Action::refuse,
-            name + ": " + why + "\nTry '" + name + " --help' for more information.\n", false};
+            name + ": " + why + "\nTry '" + name + " --help' for more information.\n", false,
+            std::nullopt};
     };
     optind = 0;  // a fresh scan each time
     opterr = 0;  // the messages are the program's own
-    // "+": options end at the first operand, as the program takes none.
-    for (int got; (got = getopt_long(argc, argv, "+", options, nullptr)) != -1;) {
+    // "+": options end at the first operand, as the program takes none; ":" tells a missing
+    // argument apart.
+    for (int got; (got = getopt_long(argc, argv, "+:C:", options, nullptr)) != -1;) {
         const std::string word = arguments[static_cast<std::size_t>(optind - 1)];
         switch (got) {
             case help:
@@ -110,12 +114,22 @@ CommandLine read_command_line(const Deliverable& deliverable,
                 break;
             case version:
                 if (wanted.action == CommandLine::Action::run) {
-                    wanted = {CommandLine::Action::answer, with_name(version_text, name), false};
+                    wanted = {CommandLine::Action::answer, with_name(version_text, name), false,
+                              std::nullopt};
                 }
                 break;
             case unattended:
                 wanted.unattended = true;
                 break;
+            case directory:
+                wanted.directory = optarg;
+                break;
+            case ':':
+                if (word.starts_with("--")) {
+                    return refused("option '" + word + "' requires an argument");
+                }
+                return refused("option requires an argument -- '" +
+                               std::string(1, static_cast<char>(optopt)) + "'");
             default:
                 if (optopt != 0 && word.starts_with("--")) {
                     return refused("option '" + word.substr(0, word.find('=')) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,6 +19,8 @@ struct CommandLine {
     Action action = Action::run;
     std::string text;
     bool unattended = false;
+    // The folder to enter before the run (-C, --directory): the start directory.
+    std::optional<std::string> directory;
 };
 
 // The command line (the program's name first), read as GNU programs read theirs: long options

@@ -69,6 +69,34 @@ TEST(CommandLine, ReadsOptionsAsGnuProgramsDo) {
     }
 }
 
+TEST(CommandLine, TheStartFolderIsTheDirectoryOptionsArgument) {
+    struct Case {
+        std::vector<const char*> arguments;
+        std::optional<std::string> directory;
+        std::string refusal;  // empty: a run
+    };
+    const std::vector<Case> cases{
+        {{"--directory=/srv/morq/BBS"}, "/srv/morq/BBS", ""},
+        {{"--directory", "/srv/a b"}, "/srv/a b", ""},
+        {{"--dir", "x", "--unattended"}, "x", ""},
+        {{"-C", "/srv"}, "/srv", ""},
+        {{"-C/srv", "-C", "/tmp"}, "/tmp", ""},  // the last one counts
+        {{}, std::nullopt, ""},
+        {{"--directory"}, std::nullopt, refusal("option '--directory' requires an argument")},
+        {{"-C"}, std::nullopt, refusal("option requires an argument -- 'C'")},
+    };
+    for (const Case& test : cases) {
+        const CommandLine read_line = read(test.arguments);
+        const std::string shown = test.arguments.empty() ? "(none)" : test.arguments.front();
+        if (test.refusal.empty()) {
+            EXPECT_EQ(read_line.action, CommandLine::Action::run) << shown;
+            EXPECT_EQ(read_line.directory, test.directory) << shown;
+        } else {
+            EXPECT_EQ(read_line.text, test.refusal) << shown;
+        }
+    }
+}
+
 TEST(CommandLine, SlashQuestionIsTheUsageWhereTheHostTakesItSo) {
     const CommandLine read_line = read({"/?"});
     if (platform::slash_question_asks_for_help()) {

@@ -29,6 +29,7 @@ int run_deliverable(const Deliverable& deliverable, MainFlow& main_flow, int arg
             break;
     }
     if (command_line.unattended) machine.want_unattended_run();
+    if (command_line.directory) machine.enter_directory(*command_line.directory);
     return Program(deliverable, machine).run(main_flow);
 }
 
