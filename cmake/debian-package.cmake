@@ -16,8 +16,6 @@ configure_file(doc/changelog ${PROJECT_BINARY_DIR}/doc/changelog COPYONLY)
 configure_file(README.md ${PROJECT_BINARY_DIR}/doc/README.md COPYONLY)
 configure_file(doc/reference.md ${PROJECT_BINARY_DIR}/doc/reference.md COPYONLY)
 configure_file(doc/nightly/crontab.in ${PROJECT_BINARY_DIR}/doc/nightly/crontab @ONLY)
-configure_file(doc/nightly/topic-export.service.in ${PROJECT_BINARY_DIR}/doc/nightly/topic-export.service @ONLY)
-configure_file(doc/nightly/topic-export.timer ${PROJECT_BINARY_DIR}/doc/nightly/topic-export.timer COPYONLY)
 configure_file(doc/nightly/topic-export@.service.in
   ${PROJECT_BINARY_DIR}/doc/nightly/topic-export@.service @ONLY)
 set(compressed_docs)
@@ -33,8 +31,6 @@ install(FILES ${PROJECT_BINARY_DIR}/topic-export.1.gz ${PROJECT_BINARY_DIR}/topi
 install(FILES ${PROJECT_BINARY_DIR}/README.md.gz ${PROJECT_BINARY_DIR}/reference.md.gz LICENSE doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_BINARY_DIR}/doc/nightly/crontab
-  ${PROJECT_BINARY_DIR}/doc/nightly/topic-export.service
-  ${PROJECT_BINARY_DIR}/doc/nightly/topic-export.timer
   ${PROJECT_BINARY_DIR}/doc/nightly/topic-export@.service
   doc/nightly/topic-export@.timer doc/nightly/example.conf doc/nightly/example.replies
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -272,6 +272,29 @@ TEST(Unattended, TheDirectoryOptionIsTheStartFolder) {
     }
 }
 
+// Under systemd the journal reads a line's priority from its start: the failure report and the
+// line on standard error stand at err ("<3>"), the transcript at the journal's default.
+TEST(Unattended, OnTheJournalTheFailureReportIsAnError) {
+    TestInstallation installation;
+    UnattendedRun run = run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MISSING\nF\n");
+    run.journal_stream = 1;
+    const UnattendedResult failed = run_unattended(run);
+    EXPECT_EQ(failed.status, 76);
+    EXPECT_EQ(failed.output,
+              "Path to MORQ Directory? C:\\MISSING\n"
+              "\n"
+              "Select Database Topic letter (i.e. F for Files)? F\n"
+              "\n"
+              "<3>Error 76 at pgm-ctr: 363\n");
+    run.input = "C:\\MORQ\n";
+    run.journal_stream = 2;
+    const UnattendedResult ended = run_unattended(run);
+    EXPECT_EQ(ended.status, 2);
+    EXPECT_EQ(ended.error, "<3>topic-export: standard input ended before the reply to \"" +
+                               std::string(second_question) + " \"\n");
+    EXPECT_EQ(ended.output.find("<3>"), std::string::npos);
+}
+
 // The sample tool takes its options as the program does: --help is its usage, an unknown
 // option a refusal; neither makes an installation.
 TEST(Unattended, TheSampleToolKnowsItsOptions) {
@@ -322,6 +345,16 @@ std::string made_local(std::string text, const TestInstallation& installation) {
 
 std::string documented(const std::string& name) {
     std::ifstream in(std::string(TOPIC_EXPORT_BUILD_DIR) + "/doc/nightly/" + name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An example of the sources that the package installs as it stands.
+std::filesystem::path example(const std::string& name) {
+    return std::filesystem::path(TOPIC_EXPORT_SOURCE_DIR) / "doc" / "nightly" / name;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -566,33 +599,66 @@ TEST(NightlyEvents, TheCrontabLineWithAMissingStartDirectoryReportsOnlyThat) {
 
 // The service's settings as systemd takes them: StandardInputText lines resolve C escapes and
 // each ends with a line feed.
+// The template service of an instance as systemd runs it: its settings file as environment,
+// its replies file as standard input, ${NAME} in ExecStart= from the settings, the program run
+// directly (no shell); a missing installation ends with the failure number.
 TEST(NightlyEvents, TheServiceRunsWithItsSettingsAndFailsWithTheFailureNumber) {
     for (const bool installed : {true, false}) {
         TestInstallation installation;
         installation.write_three_entry_topic();
         if (!installed) std::filesystem::remove_all(installation.morq());
-        std::istringstream lines(made_local(documented("topic-export.service"), installation));
+        const TemporaryDirectory etc;
+        std::filesystem::copy_file(example("example.replies"), etc.path() / "morq.replies");
+        std::ofstream(etc.path() / "morq.conf")
+            << made_local(read_text(example("example.conf")), installation);
+        const auto instance = [&](std::string text) {
+            for (std::size_t at; (at = text.find("%i")) != std::string::npos;) {
+                text.replace(at, 2, "morq");
+            }
+            for (std::size_t at; (at = text.find("/etc/topic-export/")) != std::string::npos;) {
+                text.replace(at, 18, etc.path().string() + "/");
+            }
+            return text;
+        };
+        std::istringstream lines(
+            instance(made_local(documented("topic-export@.service"), installation)));
         UnattendedRun run;
+        std::map<std::string, std::string> settings;
+        std::string exec_start;
         for (std::string line; std::getline(lines, line);) {
             const std::size_t equals = line.find('=');
             if (line.starts_with('#') || equals == std::string::npos) continue;
             const std::string key = line.substr(0, equals);
             const std::string value = line.substr(equals + 1);
-            if (key == "Environment") run.environment.push_back(value);
-            if (key == "WorkingDirectory") run.working_directory = value;
-            if (key == "ExecStart") {
-                std::istringstream words(value);
-                words >> run.program;
-                for (std::string word; words >> word;) run.arguments.push_back(word);
-            }
-            if (key == "StandardInputText") {
-                for (std::size_t at = 0; at < value.size(); ++at) {
-                    if (value[at] == '\\') ++at;  // \\ is one backslash
-                    run.input.push_back(value[at]);
+            if (key == "EnvironmentFile") {
+                std::ifstream file(value);
+                for (std::string setting; std::getline(file, setting);) {
+                    if (setting.empty() || setting.starts_with('#')) continue;
+                    run.environment.push_back(setting);
+                    settings[setting.substr(0, setting.find('='))] =
+                        setting.substr(setting.find('=') + 1);
                 }
-                run.input.push_back('\n');
             }
+            if (key == "StandardInput" && value.starts_with("file:")) {
+                std::ifstream file(value.substr(5));
+                run.input.assign(std::istreambuf_iterator<char>(file), {});
+            }
+            if (key == "ExecStart") exec_start = value;
         }
+        ASSERT_FALSE(exec_start.empty());
+        std::istringstream words(exec_start);
+        words >> run.program;
+        for (std::string word; words >> word;) {
+            for (const auto& [name, value] : settings) {
+                const std::string reference = "${" + name + "}";
+                if (const auto at = word.find(reference); at != std::string::npos) {
+                    word.replace(at, reference.size(), value);
+                }
+            }
+            run.arguments.push_back(word);
+        }
+        EXPECT_EQ(run.program, TOPIC_EXPORT_BINARY);  // the program itself, no shell
+        run.working_directory = "/";  // systemd's, for a service without WorkingDirectory=
         const UnattendedResult result = run_unattended(run);
         EXPECT_EQ(result.status, installed ? 0 : 76);
         if (installed) {

@@ -52,6 +52,8 @@ class ConsoleDevice {
     virtual bool unattended() const { return false; }
     // The keys' input ended while a reply was asked (unattended only).
     virtual bool input_ended() const { return false; }
+    // A failure report follows at the cursor.
+    virtual void note_failure_report() {}
 };
 
 // The machine the program runs on: what start-up probes, the handlers it puts in place, the

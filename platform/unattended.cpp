@@ -78,6 +78,11 @@ void UnattendedScreen::put(CellPosition cell, std::string_view bytes, std::uint8
     std::ranges::copy(bytes, cells_.begin() + static_cast<std::ptrdiff_t>(cell_index(cell)));
 }
 
+void UnattendedScreen::mark_failure_report(std::string prefix) {
+    report_row_ = cursor_.row;
+    report_prefix_ = std::move(prefix);
+}
+
 void UnattendedScreen::scroll_up(std::uint8_t) {
     // The top row leaves the screen: if it was not written yet, it is final now.
     if (written_ == 0) {
@@ -88,6 +93,7 @@ void UnattendedScreen::scroll_up(std::uint8_t) {
     std::fill(cells_.end() - columns, cells_.end(), blank);
     --written_;
     if (live_row_ > 1) --live_row_;
+    if (report_row_ > 1) --report_row_;
 }
 
 void UnattendedScreen::flush() {
@@ -125,6 +131,7 @@ void UnattendedScreen::append_row(int row) {
     const auto start = cells_.begin() + static_cast<std::ptrdiff_t>(cell_index({1, row}));
     auto end = start + columns;
     while (end != start && shows_blank(*(end - 1))) --end;
+    if (report_row_ > 0 && row >= report_row_) pending_ += report_prefix_;
     for (auto cell = start; cell != end; ++cell) {
         pending_ += charset_.glyph(static_cast<std::uint8_t>(*cell));
     }

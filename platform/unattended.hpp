@@ -45,6 +45,9 @@ class UnattendedScreen final : public Screen {
     bool continued() override;
     // The end of the run: the rows left are written.
     void finish();
+    // A failure report is written from the cursor's row on: its rows are written after
+    // `prefix` (a journal's priority, "<3>").
+    void mark_failure_report(std::string prefix);
 
   private:
     void append_row(int row);
@@ -62,6 +65,8 @@ class UnattendedScreen final : public Screen {
     std::string pending_;
     bool live_reply_;
     std::function<bool()> continued_;
+    int report_row_ = 0;  // the first row of a failure report, 0 while there is none
+    std::string report_prefix_;
     std::vector<std::string> live_shown_;  // the glyphs shown of the live row, one a cell
     int live_row_ = 0;
 };
@@ -134,6 +139,10 @@ class UnattendedDevice final : public ConsoleDevice {
     Screen& screen() override { return screen_; }
     Keyboard& keyboard() override { return keyboard_; }
     void restore() override { screen_.finish(); }
+    void note_failure_report() override { screen_.mark_failure_report(failure_prefix_); }
+    // What a failure report's lines start with: "<3>" where standard output is the journal,
+    // which takes that as their priority (err).
+    void set_failure_prefix(std::string prefix) { failure_prefix_ = std::move(prefix); }
     bool unattended() const override { return true; }
     bool input_ended() const override { return keyboard_.input_ended(); }
 
@@ -142,6 +151,7 @@ class UnattendedDevice final : public ConsoleDevice {
     std::unique_ptr<Charset> replies_charset_;
     UnattendedScreen screen_;
     UnattendedKeyboard keyboard_;
+    std::string failure_prefix_;
 };
 
 }  // namespace topic_export::platform

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +24,9 @@ extern char** environ;
 
 namespace topic_export::platform {
 namespace {
+
+// A line's priority as the journal reads it at the line's start: err.
+constexpr std::string_view failure_priority = "<3>";
 
 class TerminalDevice final : public ConsoleDevice {
   public:
@@ -54,7 +58,20 @@ class PosixMachine final : public Machine {
 
     void write_standard_output(std::string_view bytes) override { output_.write(bytes); }
     void write_standard_error(std::string_view bytes) override {
-        if (standard_error_open_) write_all(STDERR_FILENO, bytes);
+        if (!standard_error_open_) return;
+        // Every line here tells why a run did not end well: err, where the journal takes it.
+        if (is_journal_stream(STDERR_FILENO)) {
+            std::string lines;
+            for (std::size_t at = 0; at < bytes.size();) {
+                const std::size_t end = std::min(bytes.find('\n', at), bytes.size() - 1) + 1;
+                lines += failure_priority;
+                lines += bytes.substr(at, end - at);
+                at = end;
+            }
+            write_all(STDERR_FILENO, lines);
+            return;
+        }
+        write_all(STDERR_FILENO, bytes);
     }
     std::optional<std::string> standard_output_failure() const override {
         return output_.failure();
@@ -79,10 +96,14 @@ class PosixMachine final : public Machine {
         // No terminal at all: the run is unattended, on standard input and output, when
         // there is a standard output to show the screen on.
         if (!standard_output_open_) return nullptr;
-        return std::make_unique<UnattendedDevice>(
+        auto device = std::make_unique<UnattendedDevice>(
             charset_of_locale(CharsetUse::transcript),
             [this](std::string_view bytes) { output_.write(bytes); }, read_unattended,
             locale_is_ascii());
+        if (is_journal_stream(STDOUT_FILENO)) {
+            device->set_failure_prefix(std::string(failure_priority));
+        }
+        return device;
     }
 
     void enter_directory(const std::string& directory) override {

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/posix/posix_io.hpp"
@@ -51,6 +54,15 @@ std::optional<std::string> read_unattended() {
     if (got < 0) standard_input_error = errno;
     if (got <= 0) return std::string();  // the end of the input, or an input that failed
     return std::string(chunk, static_cast<std::size_t>(got));
+}
+
+bool is_journal_stream(int fd) {
+    const char* stream = std::getenv("JOURNAL_STREAM");
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    struct stat named {};
+    return stream != nullptr && std::sscanf(stream, "%llu:%llu", &device, &inode) == 2 &&
+           fstat(fd, &named) == 0 && named.st_dev == device && named.st_ino == inode;
 }
 
 std::optional<std::string> standard_input_failure() {

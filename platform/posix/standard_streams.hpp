@@ -26,6 +26,10 @@ class StandardOutput {
 // (nothing). A seekable input is read a byte at a time, so that what the replies leave stays
 // in place for whoever reads it next. An empty text is the end of the input.
 std::optional<std::string> read_unattended();
+// Whether `fd` is the journal's stream that systemd gave the service (JOURNAL_STREAM names its
+// device and inode): its lines may then begin with their priority, "<3>" for err.
+bool is_journal_stream(int fd);
+
 // The error of the read that ended standard input; nothing where it simply ended.
 std::optional<std::string> standard_input_failure();
 

@@ -46,8 +46,10 @@ ExitStatus exit_status_of(const Ending& ending) {
     return {Reason::normal, exit_code};
 }
 
-void Program::raise_run_error(Console& console, const RunError& failure) {
+void Program::raise_run_error(Console& console, platform::ConsoleDevice& device,
+                              const RunError& failure) {
     console.end_line();
+    device.note_failure_report();
     console.write_at_cursor(failure_report(failure));
 }
 
@@ -105,7 +107,7 @@ void Program::run_main_flow(MainFlow& main_flow, Runtime& runtime, platform::Con
     } catch (const RunError& failure) {
         RunError located = failure;
         if (located.location == 0) located.location = runtime.location;
-        raise_run_error(console, located);
+        raise_run_error(console, device, located);
         ending.failure = located.number;
     } catch (const BreakEnd&) {
         if (device.input_ended()) report_input_ended(console, ending);

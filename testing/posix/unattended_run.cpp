@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,12 @@ UnattendedResult run_unattended(const UnattendedRun& run, std::chrono::milliseco
         // The transcripts the tests expect are UTF-8, whatever the caller's locale; a test names
         // another where it wants one.
         setenv("LC_ALL", "C.UTF-8", 1);
+        struct stat stream {};
+        if (run.journal_stream != 0 && fstat(run.journal_stream, &stream) == 0) {
+            const std::string named =
+                std::to_string(stream.st_dev) + ":" + std::to_string(stream.st_ino);
+            setenv("JOURNAL_STREAM", named.c_str(), 1);
+        }
         for (const auto& setting : run.environment) putenv(strdup(setting.c_str()));
         std::vector<char*> argv{const_cast<char*>(run.program.c_str())};
         for (const auto& argument : run.arguments) {

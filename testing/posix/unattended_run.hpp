@@ -23,6 +23,9 @@ struct UnattendedRun {
     // then `signal_when_held` (if any) is sent to it.
     std::function<bool()> hold_output_until;
     int signal_when_held = 0;
+    // The descriptor (1 or 2) that systemd's JOURNAL_STREAM names, as for a service whose
+    // output goes to the journal; 0 for none.
+    int journal_stream = 0;
 };
 
 struct UnattendedResult {
