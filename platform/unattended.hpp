@@ -88,8 +88,7 @@ class UnattendedKeyboard final : public Keyboard {
 
     // `characters`: the character set the bytes are typed in (nothing: each byte is the code
     // page 437 byte it is).
-    explicit UnattendedKeyboard(Input input, const Charset* characters = nullptr,
-                                bool utf8_when_valid = false)
+    UnattendedKeyboard(Input input, const Charset* characters, bool utf8_when_valid)
         : input_(std::move(input)), utf8_when_valid_(utf8_when_valid) {
         if (characters != nullptr) characters_.emplace(*characters);
     }

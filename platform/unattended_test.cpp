@@ -118,6 +118,9 @@ TEST(RepliesFile, ALastLineWithoutItsLineEndIsALine) {
          both},
         {"UTF-16 LE with its mark", "\xFF\xFE" + utf16(u"C:\\MORQ\r\nF", true), both},
         {"UTF-16 BE with its mark", "\xFE\xFF" + utf16(u"C:\\MORQ\r\nF", false), both},
+        {"a last character beyond ASCII",
+         "C:\\MORQ\n\xC3\x84",
+         {'C', ':', '\\', 'M', 'O', 'R', 'Q', 13, 0x8E, 13}},
         // Ended before the second reply began: no reply is made up.
         {"the first line ended", "C:\\MORQ\n", {'C', ':', '\\', 'M', 'O', 'R', 'Q', 13}},
         {"the first line ended by CR", "C:\\MORQ\r", {'C', ':', '\\', 'M', 'O', 'R', 'Q', 13}},

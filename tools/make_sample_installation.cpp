@@ -48,15 +48,14 @@ constexpr std::string_view help =
     "\n"
     "      --help   show this help and exit\n";
 
-// The directory named on the command line; nothing after a usage or a refusal, whose status
-// `status` then is.
+// The directory named on the command line; nothing after the usage (`status` stays as it is,
+// 0) or a refusal (`status` 2).
 std::optional<std::string> directory_argument(int argc, char** argv, int& status) {
     static const option options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
     opterr = 0;  // the messages are the tool's own
     for (int got; (got = getopt_long(argc, argv, "+", options, nullptr)) != -1;) {
         if (got == 'h') {
             std::cout << usage << help;
-            status = 0;
             return std::nullopt;
         }
         std::cerr << "make-sample-installation: unrecognized option '" << argv[optind - 1] << "'\n"
