@@ -2,8 +2,7 @@
 # is made of.
 
 # Installed files: both executables, their manual pages, and the documentation with the
-# examples for nightly events. Manual pages, the README and the changelog are compressed as
-# Debian Policy has documentation of more than 4 KiB.
+# examples for nightly events. Manual pages are compressed as Debian Policy has them.
 install(TARGETS topic-export topic-export-386 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The manual page carries the build's version; the nightly examples name the program where this
 # build installs it.
@@ -12,13 +11,16 @@ set(TOPIC_EXPORT_DOCS ${CMAKE_INSTALL_FULL_DOCDIR})
 set(TOPIC_EXPORT_EXAMPLES ${CMAKE_INSTALL_FULL_DOCDIR}/examples)
 configure_file(doc/topic-export.1.in ${PROJECT_BINARY_DIR}/doc/topic-export.1 @ONLY)
 configure_file(doc/topic-export-386.1 ${PROJECT_BINARY_DIR}/doc/topic-export-386.1 COPYONLY)
-configure_file(README.md ${PROJECT_BINARY_DIR}/doc/README.md COPYONLY)
+# The README installed beside the reference: its link names the reference where it lies.
+file(READ README.md readme)
+string(REPLACE "](doc/reference.md)" "](reference.md)" readme "${readme}")
+file(WRITE ${PROJECT_BINARY_DIR}/doc/README.md "${readme}")
 configure_file(doc/reference.md ${PROJECT_BINARY_DIR}/doc/reference.md COPYONLY)
 configure_file(doc/nightly/crontab.in ${PROJECT_BINARY_DIR}/doc/nightly/crontab @ONLY)
 configure_file(doc/nightly/topic-export@.service.in
   ${PROJECT_BINARY_DIR}/doc/nightly/topic-export@.service @ONLY)
 set(compressed_docs)
-foreach(page topic-export.1 topic-export-386.1 README.md reference.md)
+foreach(page topic-export.1 topic-export-386.1)
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${page}.gz
     COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/doc/${page} > ${PROJECT_BINARY_DIR}/${page}.gz
     DEPENDS ${PROJECT_BINARY_DIR}/doc/${page} VERBATIM)
@@ -27,7 +29,8 @@ endforeach()
 add_custom_target(compressed-docs ALL DEPENDS ${compressed_docs})
 install(FILES ${PROJECT_BINARY_DIR}/topic-export.1.gz ${PROJECT_BINARY_DIR}/topic-export-386.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_BINARY_DIR}/README.md.gz ${PROJECT_BINARY_DIR}/reference.md.gz LICENSE
+# Uncompressed, so that the README's link to the reference opens where they are installed.
+install(FILES ${PROJECT_BINARY_DIR}/doc/README.md ${PROJECT_BINARY_DIR}/doc/reference.md LICENSE
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_BINARY_DIR}/doc/nightly/crontab doc/nightly/example.conf
   doc/nightly/example.replies DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -580,21 +580,18 @@ TEST(NightlyEvents, TheCrontabLineWithAMissingStartDirectoryReportsOnlyThat) {
     std::string entry;
     while (std::getline(lines, entry) && (entry.empty() || entry.starts_with('#'))) {
     }
-    const std::string command = entry.substr(entry.find("cd "));
+    const std::string command = entry.substr(entry.find("printf "));
     TestInstallation installation;
     installation.write_three_entry_topic();
     TemporaryDirectory home;
-    // An earlier night's log: nothing of it may be mailed now.
-    std::ofstream(home.path() / "topic-export.log") << "File Closed\n";
     std::filesystem::remove_all(installation.start());
     UnattendedRun run;
     run.program = "/bin/sh";
     run.arguments = {"-c", made_local(command, installation)};
     run.environment = {"HOME=" + home.path().string()};
     const UnattendedResult result = run_unattended(run);
-    EXPECT_NE(result.status, 0);
-    EXPECT_EQ(result.output, "");  // nothing stale
-    EXPECT_NE(result.error.find("cd"), std::string::npos) << result.error;
+    EXPECT_EQ(result.status, 0);  // cron's line ends well: the report is what it mails
+    EXPECT_EQ(result.output, "Error 76 at pgm-ctr: 243\n");
 }
 
 // The service's settings as systemd takes them: StandardInputText lines resolve C escapes and

@@ -24,11 +24,9 @@ there, and the exit status is 0 after every ending.
 Unattended (without a terminal or console, or with --unattended) the replies
 are the bytes of standard input, read in the output's character set: a line
 feed, CR or CR LF is Enter, BS and DEL erase the last character, ESC the whole
-reply; a last line needs no line end. The screen's rows go to standard output.
-The exit status is then the failure number n after "Error n at pgm-ctr: p", 2
-when standard input ends before a reply, 128 + s when signal s ended the run,
-1 when standard input could not be read or standard output not written, and 0
-otherwise.
+reply; a last line needs no line end. The screen's rows go to standard output,
+and the exit status tells how the run ended: the failure number n after
+"Error n at pgm-ctr: p", or one of the statuses the documentation lists.
 
 Options:
       --unattended     run unattended even where a terminal or console exists

@@ -112,15 +112,15 @@ TEST(CommandLine, HelpFitsAnEightyColumnConsole) {
     for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
-TEST(CommandLine, HelpGivesTheExitStatusesOfAnUnattendedRun) {
+// The statuses stand in the documentation alone; the usage points there.
+TEST(CommandLine, HelpPointsToTheExitStatusesOfAnUnattendedRun) {
+    const std::string help = read({"--help"}).text;
     EXPECT_NE(
-        read({"--help"})
-            .text.find(
-                "The exit status is then the failure number n after \"Error n at pgm-ctr: p\", 2\n"
-                "when standard input ends before a reply, 128 + s when signal s ended the run,\n"
-                "1 when standard input could not be read or standard output not written, and 0\n"
-                "otherwise.\n"),
-        std::string::npos);
+        help.find("and the exit status tells how the run ended: the failure number n after\n"
+                  "\"Error n at pgm-ctr: p\", or one of the statuses the documentation lists.\n"),
+        std::string::npos)
+        << help;
+    EXPECT_EQ(help.find("128 + s"), std::string::npos);
 }
 
 TEST(CommandLine, VersionHasTheGnuLines) {
