@@ -293,6 +293,13 @@ TEST(Unattended, OnTheJournalTheFailureReportIsAnError) {
     EXPECT_EQ(ended.error, "<3>topic-export: standard input ended before the reply to \"" +
                                std::string(second_question) + " \"\n");
     EXPECT_EQ(ended.output.find("<3>"), std::string::npos);
+    // A refusal of two lines: each at err.
+    run.arguments = {"--bogus"};
+    const UnattendedResult refused = run_unattended(run);
+    EXPECT_EQ(refused.status, 125);
+    EXPECT_EQ(refused.error,
+              "<3>topic-export: unrecognized option '--bogus'\n"
+              "<3>Try 'topic-export --help' for more information.\n");
 }
 
 // The sample tool takes its options as the program does: --help is its usage, an unknown

@@ -131,7 +131,7 @@ void UnattendedScreen::append_row(int row) {
     const auto start = cells_.begin() + static_cast<std::ptrdiff_t>(cell_index({1, row}));
     auto end = start + columns;
     while (end != start && shows_blank(*(end - 1))) --end;
-    if (report_row_ > 0 && row >= report_row_) pending_ += report_prefix_;
+    if (row >= report_row_) pending_ += report_prefix_;  // empty until a report is marked
     for (auto cell = start; cell != end; ++cell) {
         pending_ += charset_.glyph(static_cast<std::uint8_t>(*cell));
     }

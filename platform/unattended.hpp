@@ -65,7 +65,7 @@ class UnattendedScreen final : public Screen {
     std::string pending_;
     bool live_reply_;
     std::function<bool()> continued_;
-    int report_row_ = 0;  // the first row of a failure report, 0 while there is none
+    int report_row_ = 0;  // the first row of a failure report
     std::string report_prefix_;
     std::vector<std::string> live_shown_;  // the glyphs shown of the live row, one a cell
     int live_row_ = 0;

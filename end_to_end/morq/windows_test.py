@@ -249,6 +249,14 @@ def export_unattended(program):
     usage = windows_text(result.stdout, "the usage")
     check(result.returncode == 0 and usage.endswith("\nSee README.md beside the program.\n"),
           "--help ends by pointing to the README: %r" % usage[-80:])
+    # A start folder that cannot be entered is the program's own report at its first step.
+    result = subprocess.run(["setsid", "-w", WINE_RUN, program, "--directory=Z:\\NOWHERE\\BBS"],
+                            input=b"C:\\MORQ\r\nF\r\n", cwd=installation.start,
+                            capture_output=True, timeout=120)
+    report = windows_text(result.stdout, "the transcript")
+    check(result.returncode == 76 and report == "\nError 76 at pgm-ctr: 243\n",
+          "--directory with a missing folder: 76 and its report (%r, %r)"
+          % (result.returncode, report))
     reply = dos(installation.morq)
     code, output = run_unattended(program, installation, (reply + "\r\nF\r\n").encode())
     check(code == 0, "the unattended export ends with 0 (%r)" % code)

@@ -34,8 +34,8 @@ TEST(TerminalInput, TheLineFeedOfAPastedCrLfIsPartOfTheEnter) {
     for (const char c : std::string_view("\r\nD")) {
         terminal.take(std::string_view(&c, 1), 80, 25, c != 'D');
     }
-    terminal.take("\r", 80, 25, false);
-    terminal.take("\n", 80, 25, false);
+    terminal.take("\r", 80, 25);
+    terminal.take("\n", 80, 25);
     terminal.take("\n\r", 80, 25, false);
     std::string keys;
     while (const auto key = terminal.take_key()) keys += static_cast<char>(key->byte);
