@@ -31,7 +31,7 @@ set(host_neutral_tests
   platform/unattended_test.cpp
   services/console/console_test.cpp
   services/files/files_test.cpp
-  services/files/record_bytes_test.cpp
+  export/record_bytes_test.cpp
   services/lifecycle/command_line_test.cpp
   services/lifecycle/program_test.cpp
   services/text/text_test.cpp

@@ -154,14 +154,8 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, std::deque<Key>& keys) {
                         std::string_view("<=>?").find(parameters.front()) != std::string_view::npos;
     const bool intermediates = std::ranges::any_of(
         parameters, [](char c) { return static_cast<std::uint8_t>(c) <= 0x2F; });
-    if (final_byte == '~' && parameters == "200") {
-        pasting_ = true;
-        return;
-    }
-    if (final_byte == '~' && parameters == "201") {
-        pasting_ = false;
-        return;
-    }
+    // A bracketed paste's markers: the pasted bytes between them are typed keys.
+    if (final_byte == '~' && (parameters == "200" || parameters == "201")) return;
     if (final_byte == 'M' && parameters.empty()) {
         state_ = State::mouse;  // an old-style mouse report: three bytes follow
         mouse_bytes_left_ = 3;

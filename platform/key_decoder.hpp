@@ -76,8 +76,6 @@ class KeyDecoder {
     void expire(std::deque<Key>& keys);
     // The oldest report not yet taken.
     std::optional<TerminalReport> take_report();
-    // Between a bracketed paste's markers.
-    bool pasting() const { return pasting_; }
 
   private:
     enum class State {
@@ -100,7 +98,6 @@ class KeyDecoder {
     State state_ = State::idle;
     std::string collected_;
     int mouse_bytes_left_ = 0;
-    bool pasting_ = false;
     std::deque<TerminalReport> reports_;
 };
 

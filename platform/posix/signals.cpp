@@ -37,7 +37,9 @@ constexpr NamedSignal end_signals[] = {
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 void on_end_signal(int signal) {
+    const int saved_errno = errno;  // the wakeup's write may change it under the flow
     request_end(signal);
+    errno = saved_errno;
 }
 
 void on_fault_signal(int signal) {

@@ -14,10 +14,10 @@ constexpr std::string_view old_dos_refusal = "No DOS 2.0+";
 constexpr std::string_view too_big_refusal = "Program too big";
 // No text screen: the console cannot run, and nothing is shown on it.
 constexpr std::string_view no_text_screen_report = "Error 244\n";
-constexpr int exit_code = 0;
+constexpr int normal_status = 0;
 // Unattended, the input ended before a reply was complete: nobody could answer.
-constexpr int input_ended_code = 2;
-constexpr int signal_code_base = 128;
+constexpr int input_ended_status = 2;
+constexpr int signal_status_base = 128;
 
 }  // namespace
 
@@ -37,17 +37,17 @@ std::string failure_report(const RunError& failure) {
 
 ExitStatus exit_status_of(const Ending& ending) {
     using Reason = ExitStatus::Reason;
-    if (!ending.unattended) return {Reason::normal, exit_code};
+    if (!ending.unattended) return {Reason::normal, normal_status};
     if (ending.failure != 0) return {Reason::failure, ending.failure};
     if (ending.input_failed) return {Reason::input_failed, host_failure_status};
-    if (ending.input_ended) return {Reason::input_ended, input_ended_code};
-    if (ending.signal != 0) return {Reason::signal, signal_code_base + ending.signal};
+    if (ending.input_ended) return {Reason::input_ended, input_ended_status};
+    if (ending.signal != 0) return {Reason::signal, signal_status_base + ending.signal};
     if (ending.output_failed) return {Reason::output_failed, host_failure_status};
-    return {Reason::normal, exit_code};
+    return {Reason::normal, normal_status};
 }
 
-void Program::raise_run_error(Console& console, platform::ConsoleDevice& device,
-                              const RunError& failure) {
+void Program::show_failure_report(Console& console, platform::ConsoleDevice& device,
+                                  const RunError& failure) {
     console.end_line();
     device.note_failure_report();
     console.write_at_cursor(failure_report(failure));
@@ -65,7 +65,7 @@ int Program::run(MainFlow& main_flow) {
     if (const auto refusal = refusal_of(deliverable_, machine)) {
         machine_.write_standard_output(*refusal);
         machine_.remove_handlers();
-        return exit_code;
+        return normal_status;
     }
     const auto device = machine_.open_console();
     if (!device) {
@@ -107,7 +107,7 @@ void Program::run_main_flow(MainFlow& main_flow, Runtime& runtime, platform::Con
     } catch (const RunError& failure) {
         RunError located = failure;
         if (located.location == 0) located.location = runtime.location;
-        raise_run_error(console, device, located);
+        show_failure_report(console, device, located);
         ending.failure = located.number;
     } catch (const BreakEnd&) {
         if (device.input_ended()) report_input_ended(console, ending);

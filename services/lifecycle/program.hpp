@@ -86,8 +86,8 @@ class Program {
     // The main flow, and whichever of its endings comes; a failure is reported on the screen.
     void run_main_flow(MainFlow& main_flow, Runtime& runtime, platform::ConsoleDevice& device,
                        Ending& ending);
-    void raise_run_error(Console& console, platform::ConsoleDevice& device,
-                         const RunError& failure);
+    void show_failure_report(Console& console, platform::ConsoleDevice& device,
+                             const RunError& failure);
     // Unattended, the line on standard error when the replies ended, or could not be read,
     // before one was complete.
     void report_input_ended(const Console& console, Ending& ending);
