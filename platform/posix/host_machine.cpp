@@ -113,7 +113,7 @@ class PosixMachine final : public Machine {
     DosFiles& files() override {
         if (!files_) {
             files_.emplace(DriveMap::from_environment());
-            if (lost_directory_error_ != 0) files_->lose_working_directory(lost_directory_error_);
+            files_->lose_working_directory(lost_directory_error_);  // 0: nothing lost
         }
         return *files_;
     }

@@ -29,7 +29,9 @@ TEST(TerminalInput, TheStartUpAnswersAreTakenAndNeverKeys) {
 TEST(TerminalInput, TheLineFeedOfAPastedCrLfIsPartOfTheEnter) {
     TerminalInput terminal = input();
     // Read together, or one byte a read while more wait (as a reply is read): CR LF is one
-    // Enter. A line feed typed on its own (Ctrl+Enter), also right after an Enter, is a key.
+    // Enter. A line feed typed on its own (Ctrl+Enter), also first or right after an Enter, is
+    // a key.
+    terminal.take("\n", 80, 25);
     terminal.take("AB\r\nC", 80, 25);
     for (const char c : std::string_view("\r\nD")) {
         terminal.take(std::string_view(&c, 1), 80, 25, c != 'D');
@@ -39,7 +41,7 @@ TEST(TerminalInput, TheLineFeedOfAPastedCrLfIsPartOfTheEnter) {
     terminal.take("\n\r", 80, 25, false);
     std::string keys;
     while (const auto key = terminal.take_key()) keys += static_cast<char>(key->byte);
-    EXPECT_EQ(keys, "AB\rC\rD\r\n\n\r");
+    EXPECT_EQ(keys, "\nAB\rC\rD\r\n\n\r");
 }
 
 TEST(TerminalInput, APositionAnswerSettlesTheModeQuestionAndEscWaitsShortThen) {

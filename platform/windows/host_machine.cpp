@@ -78,7 +78,7 @@ class WindowsMachine final : public Machine {
     DosFiles& files() override {
         if (!files_) {
             files_.emplace();
-            if (lost_directory_error_ != 0) files_->lose_working_directory(lost_directory_error_);
+            files_->lose_working_directory(lost_directory_error_);  // 0: nothing lost
         }
         return *files_;
     }
