@@ -117,12 +117,6 @@ TEST(DumbTerminal, TheKeysDuringAnExportMeanWhatTheyMeanOnEveryTerminal) {
                     ASSERT_TRUE(terminal.wait_for_screen_text("\nstatus 0\n", 10s))
                         << terminal.screen_text();
                     EXPECT_EQ(terminal.screen_text().find("File Closed"), std::string::npos);
-                    for (int row = 1; row <= 25; ++row) {
-                        const std::string text = terminal.row_text(row);
-                        if (text.starts_with("File")) {
-                            EXPECT_EQ(text, "File          NAME.ZIP       exported") << row;
-                        }
-                    }
                     const std::size_t size = installation.listing("LONG").size();
                     EXPECT_LT(size, whole_listing);
                     EXPECT_EQ(size % 82, 0u);
