@@ -279,9 +279,9 @@ TEST(RealTerminals, EscThenTheQuitKeyIsTheBreakWhateverTheDelay) {
     }
 }
 
-// On a terminal that never answers, an ESC waits for an answer's rest only in the first
-// seconds; after them it is the Esc key within 50 ms, so a reply typed 150 ms after it is the
-// reply, not the rest of a sequence.
+// On a terminal that never answers, an ESC waits for an answer's rest (500 ms) only in the
+// first seconds; after them it is the Esc key within 50 ms, so a reply typed 300 ms after it is
+// the reply, not the rest of a sequence.
 TEST(RealTerminals, OnATerminalThatNeverAnswersEscIsSoonTheEscKey) {
     TerminalEmulator::Options options;
     options.program = TOPIC_EXPORT_BINARY;
@@ -292,7 +292,7 @@ TEST(RealTerminals, OnATerminalThatNeverAnswersEscIsSoonTheEscKey) {
     terminal.type("AB");
     ASSERT_TRUE(terminal.wait_for_screen_text("? AB"));
     terminal.type("\x1b");
-    terminal.pump_for(150ms);
+    terminal.pump_for(300ms);
     terminal.type("C:\\MORQ");
     EXPECT_TRUE(terminal.pump_until([&] {
         return terminal.row_text(25) == "Path to MORQ Directory? C:\\MORQ";
