@@ -178,15 +178,24 @@ TEST(RealTerminals, OnlyTypedAndPastedBytesMakeTheReply) {
 // is part of each Enter, never a key of the next reply; and one reply pasted so does not count as
 // both: the terminal is still asked where the cursor stands, and the dialogue drawn there.
 TEST(RealTerminals, RepliesPastedWithCrLfAreTheRepliesPasted) {
-    for (const bool both : {true, false}) {
-        SCOPED_TRACE(both ? "both replies" : "one reply");
+    // Both replies, or one, pasted with the command line; or both at the first question, where
+    // the terminal is read a key at a time.
+    for (const int paste : {0, 1, 2}) {
+        const bool both = paste != 1;
+        SCOPED_TRACE(paste);
         TestInstallation installation;
         installation.write_three_entry_topic();
         TerminalEmulator terminal(interactive_shell(installation));
         ASSERT_TRUE(wait_for_prompts(terminal, 1));
         terminal.type("stty -icrnl\r");
         ASSERT_TRUE(wait_for_prompts(terminal, 2));
-        terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\rC:\\MORQ\r\n" + (both ? "F\r\n" : ""));
+        if (paste == 2) {
+            terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
+            ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+            terminal.type("C:\\MORQ\r\nF\r\n");
+        } else {
+            terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\rC:\\MORQ\r\n" + (both ? "F\r\n" : ""));
+        }
         ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << terminal.screen_text();
         if (!both) {
             // The dialogue starts on the row after the command line, where the cursor stood.
