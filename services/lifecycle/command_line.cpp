@@ -123,6 +123,12 @@ CommandLine read_command_line(const Deliverable& deliverable,
                 wanted.directory = optarg;
                 break;
             case ':':
+                // MinGW-w64's getopt says ':' also for an argument given to an option that
+                // takes none.
+                if (word.starts_with("--") && word.find('=') != std::string::npos) {
+                    return refused("option '" + word.substr(0, word.find('=')) +
+                                   "' doesn't allow an argument");
+                }
                 if (word.starts_with("--")) {
                     return refused("option '" + word + "' requires an argument");
                 }
