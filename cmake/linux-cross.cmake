@@ -10,4 +10,8 @@ set(CMAKE_FIND_ROOT_PATH /usr/${TOPIC_EXPORT_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TOPIC_EXPORT_QEMU} -L /usr/${TOPIC_EXPORT_TRIPLE})
+# The target's libraries are the cross compiler's: the machine may also hold Debian's own
+# libraries for the target (libc6:arm64, for the packages' Depends), whose glibc must never meet
+# the cross loader.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TOPIC_EXPORT_QEMU} -L /usr/${TOPIC_EXPORT_TRIPLE}
+  -E LD_LIBRARY_PATH=/usr/${TOPIC_EXPORT_TRIPLE}/lib)
