@@ -350,19 +350,18 @@ std::string made_local(std::string text, const TestInstallation& installation) {
     return text;
 }
 
-std::string documented(const std::string& name) {
-    std::ifstream in(std::string(TOPIC_EXPORT_BUILD_DIR) + "/doc/nightly/" + name);
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string documented(const std::string& name) {
+    return read_text(std::filesystem::path(TOPIC_EXPORT_BUILD_DIR) / "doc" / "nightly" / name);
 }
 
 // An example of the sources that the package installs as it stands.
 std::filesystem::path example(const std::string& name) {
     return std::filesystem::path(TOPIC_EXPORT_SOURCE_DIR) / "doc" / "nightly" / name;
-}
-
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A reply copied from the log works: the replies are read in the character set the transcript
