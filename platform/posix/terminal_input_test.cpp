@@ -39,9 +39,11 @@ TEST(TerminalInput, TheLineFeedOfAPastedCrLfIsPartOfTheEnter) {
     terminal.take("\r", 80, 25);
     terminal.take("\n", 80, 25);
     terminal.take("\n\r", 80, 25, false);
+    terminal.take("E\r", 80, 25, false);  // a CR ending what was read, nothing behind it
+    terminal.take("\n", 80, 25, false);
     std::string keys;
     while (const auto key = terminal.take_key()) keys += static_cast<char>(key->byte);
-    EXPECT_EQ(keys, "\nAB\rC\rD\r\n\n\r");
+    EXPECT_EQ(keys, "\nAB\rC\rD\r\n\n\rE\r\n");
 }
 
 TEST(TerminalInput, APositionAnswerSettlesTheModeQuestionAndEscWaitsShortThen) {
