@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csignal>
+
 namespace topic_export::platform {
 
 // The break request: set by the break key and from signal or console-control handlers, read
@@ -20,5 +22,14 @@ void clear_every_request() noexcept;
 // when the requests are cleared so that the next wait blocks again. Safe in a signal handler.
 void wake_break_waiters() noexcept;
 void drain_break_wakeup() noexcept;
+
+// The requests themselves, kept by each host in the one file that holds everything its
+// handlers touch.
+struct BreakRequestFlags {
+    volatile std::sig_atomic_t break_key = 0;
+    volatile std::sig_atomic_t end = 0;
+    volatile std::sig_atomic_t end_signal = 0;
+};
+BreakRequestFlags& break_request_flags() noexcept;
 
 }  // namespace topic_export::platform

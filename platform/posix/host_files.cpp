@@ -1,7 +1,6 @@
 #include "platform/posix/host_files.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +10,7 @@
 #include <climits>
 
 #include "platform/break_request.hpp"
-#include "platform/posix/posix_io.hpp"
+#include "platform/posix/descriptor_link.hpp"
 
 namespace topic_export::platform {
 namespace {
@@ -119,9 +118,13 @@ std::optional<DosLocation> PosixDosFiles::here() {
     return locate(names_.drives(), buffer);
 }
 
-bool PosixDosFiles::go_on_after(int host_error, int fd, short events) {
+bool PosixDosFiles::go_on_after(int host_error, int fd, Awaited awaited) {
     if (interrupted()) return false;
-    if (host_error == EAGAIN && !wait_ready(fd, events)) return !interrupted();
+    // A wait that cannot be made counts as ready: the call tried again tells what fails.
+    if (host_error == EAGAIN &&
+        DescriptorLink(fd).wait(awaited, Deadline::never()) == Came::wakeup) {
+        return !interrupted();
+    }
     return true;
 }
 
@@ -237,7 +240,7 @@ std::optional<std::uint32_t> PosixDosFiles::read(Handle handle, std::span<std::u
                                          : ::pread(open->fd, area.data() + done, area.size() - done,
                                                    static_cast<off_t>(open->position + done));
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
-            if (!go_on_after(errno, open->fd, POLLIN)) return std::nullopt;
+            if (!go_on_after(errno, open->fd, Awaited{.input = true})) return std::nullopt;
             continue;
         }
         if (got < 0) {
@@ -273,7 +276,7 @@ std::optional<std::uint32_t> PosixDosFiles::write(Handle handle,
                                 : ::pwrite(open->fd, bytes.data() + done, bytes.size() - done,
                                            static_cast<off_t>(open->position + done));
         if (put < 0 && (errno == EINTR || errno == EAGAIN)) {
-            if (go_on_after(errno, open->fd, POLLOUT)) continue;
+            if (go_on_after(errno, open->fd, Awaited{.output = true})) continue;
             if (!open->device) open->position += done;
             return std::nullopt;
         }

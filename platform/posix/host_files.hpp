@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/dos_files.hpp"
+#include "platform/posix/descriptor_link.hpp"
 #include "platform/posix/dos_names.hpp"
 #include "platform/posix/host_errors.hpp"
 
@@ -52,7 +53,7 @@ class PosixDosFiles final : public DosFiles {
     std::optional<Handle> keep(int fd, bool device, Access access);
     // After a call that was interrupted or would have waited: whether to try it again (false,
     // with the error noted, when a break request ends it).
-    bool go_on_after(int host_error, int fd, short events);
+    bool go_on_after(int host_error, int fd, Awaited awaited);
     // Notes a pending break request as this call's error.
     bool interrupted();
     OpenHandle* find(Handle handle);

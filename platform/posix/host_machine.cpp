@@ -9,15 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/dumb_terminal.hpp"
+#include "platform/posix/descriptor_link.hpp"
 #include "platform/posix/host_files.hpp"
 #include "platform/posix/locale_charset.hpp"
 #include "platform/posix/memory_linux.hpp"
-#include "platform/posix/posix_io.hpp"
 #include "platform/posix/signals.hpp"
 #include "platform/posix/standard_streams.hpp"
-#include "platform/posix/terminal.hpp"
-#include "platform/posix/terminfo.hpp"
+#include "platform/posix/terminal_device.hpp"
 #include "platform/unattended.hpp"
 
 extern char** environ;
@@ -28,28 +26,12 @@ namespace {
 // A line's priority as the journal reads it at the line's start: err.
 constexpr std::string_view failure_priority = "<3>";
 
-class TerminalDevice final : public ConsoleDevice {
-  public:
-    explicit TerminalDevice(std::unique_ptr<PosixTerminal> terminal)
-        : terminal_(std::move(terminal)) {}
-    Screen& screen() override { return *terminal_; }
-    Keyboard& keyboard() override { return *terminal_; }
-    void restore() override { terminal_->restore(); }
-
-  private:
-    std::unique_ptr<PosixTerminal> terminal_;
-};
-
 class PosixMachine final : public Machine {
   public:
     // Nothing is allocated before the memory check: the file services come at their first use.
     // Which standard descriptors are open is taken before the program's own descriptors could
     // take their numbers. A closed standard input reads as an input at its end.
-    PosixMachine()
-        : standard_input_open_(hold_standard_descriptor(STDIN_FILENO)),
-          standard_output_open_(hold_standard_descriptor(STDOUT_FILENO)),
-          standard_error_open_(hold_standard_descriptor(STDERR_FILENO)),
-          output_(standard_output_open_) {}
+    PosixMachine() : standard_(hold_standard_descriptors()), output_(standard_.output_open) {}
 
     MachineProfile probe() override { return host_profile(memory_the_process_can_get(), environ); }
 
@@ -58,7 +40,7 @@ class PosixMachine final : public Machine {
 
     void write_standard_output(std::string_view bytes) override { output_.write(bytes); }
     void write_standard_error(std::string_view bytes) override {
-        if (!standard_error_open_) return;
+        if (!standard_.error_open) return;
         // Every line here tells why a run did not end well: err, where the journal takes it.
         if (is_journal_stream(STDERR_FILENO)) {
             std::string lines;
@@ -68,10 +50,10 @@ class PosixMachine final : public Machine {
                 lines += bytes.substr(at, end - at);
                 at = end;
             }
-            write_all(STDERR_FILENO, lines);
+            DescriptorLink(STDERR_FILENO).write_all(lines);
             return;
         }
-        write_all(STDERR_FILENO, bytes);
+        DescriptorLink(STDERR_FILENO).write_all(bytes);
     }
     std::optional<std::string> standard_output_failure() const override {
         return output_.failure();
@@ -83,19 +65,11 @@ class PosixMachine final : public Machine {
 
     std::unique_ptr<ConsoleDevice> open_console() override {
         if (!unattended_wanted()) {
-            const OutputKind output =
-                terminal_places_cursor(std::getenv("TERM")) ? OutputKind::cells : OutputKind::lines;
-            auto terminal = PosixTerminal::open(output);
-            // Standard input and output are a terminal, not the controlling one (su -c).
-            if (!terminal) terminal = PosixTerminal::open_standard_terminal(output);
-            if (terminal && output == OutputKind::lines) {
-                return dumb_terminal_device(std::move(terminal));
-            }
-            if (terminal) return std::make_unique<TerminalDevice>(std::move(terminal));
+            if (auto terminal = open_terminal_console()) return terminal;
         }
         // No terminal at all: the run is unattended, on standard input and output, when
         // there is a standard output to show the screen on.
-        if (!standard_output_open_) return nullptr;
+        if (!standard_.output_open) return nullptr;
         auto device = std::make_unique<UnattendedDevice>(
             charset_of_locale(CharsetUse::transcript),
             [this](std::string_view bytes) { output_.write(bytes); }, read_unattended,
@@ -119,9 +93,7 @@ class PosixMachine final : public Machine {
     }
 
   private:
-    [[maybe_unused]] bool standard_input_open_;
-    bool standard_output_open_;
-    bool standard_error_open_;
+    StandardDescriptors standard_;
     StandardOutput output_;
     std::optional<PosixDosFiles> files_;
     int lost_directory_error_ = 0;

@@ -1,17 +1,11 @@
 #pragma once
 
-#include <termios.h>
-
-#include <csignal>
 #include <string_view>
 
 namespace topic_export::platform {
 
-// The terminal among the shell's jobs: whether the program may use it now, the job's stop, and
-// every piece of state a signal handler may touch. The handlers (signals.cpp) reach that state
-// only through `restore_terminal_in_emergency`, `take_terminal_again` and
-// `note_display_changed`; the terminal sets it through the `look_after_` and `note_` calls and
-// takes what the handlers noted through the `take_` calls. All of them are async-signal-safe.
+// The terminal among the shell's jobs: whether the program may use it now, and the job's stop.
+// What the signal handlers touch is in signal_state.hpp.
 
 // Whether this process's group is the terminal's foreground job: only then may it set the
 // terminal (from the background the kernel would stop it with SIGTTOU). A terminal that is not
@@ -40,48 +34,5 @@ void wait_for_foreground(int fd);
 void resume_output(int fd) noexcept;
 // The bytes that give the terminal back are the last it gets, whatever waits in its queue.
 void write_restoring(int fd, std::string_view bytes) noexcept;
-
-// The terminal the handlers look after, with the settings it had before the program;
-// `takes_sequences`: it places its cursor and takes the cursor and colour sequences (a terminal
-// without cursor addressing gets none).
-void look_after_terminal(int fd, const termios& saved, bool takes_sequences) noexcept;
-// Nothing to look after any more: the terminal was given back.
-void stop_looking_after_terminal() noexcept;
-// Whether the cursor was visible before the program: it is so again at an emergency end.
-void note_visible_at_start(bool visible) noexcept;
-// The program's settings now: a continue sets them again.
-void note_active_settings(const termios& settings) noexcept;
-// The program hid the cursor: a continue hides it again.
-void note_cursor_hidden(bool hidden) noexcept;
-// The program's settings wait until it is the terminal's foreground job again.
-void note_settings_pending() noexcept;
-bool settings_pending() noexcept;
-// A resize or a continue happened since the last look (told once).
-bool take_display_changed() noexcept;
-// A continue after a stop happened: the question is to be shown again (told once by
-// `take_continued`; `continued_pending` looks without taking it).
-bool take_continued() noexcept;
-bool continued_pending() noexcept;
-
-// Holds back the signals whose handlers set the terminal while the flow sets it itself.
-class TerminalSignalsHeld {
-  public:
-    TerminalSignalsHeld();
-    ~TerminalSignalsHeld();
-    TerminalSignalsHeld(const TerminalSignalsHeld&) = delete;
-    TerminalSignalsHeld& operator=(const TerminalSignalsHeld&) = delete;
-
-  private:
-    sigset_t before_{};
-};
-
-// Gives the terminal its settings, cursor and pen back from a signal handler, without waiting
-// for it to read (async-signal-safe).
-void restore_terminal_in_emergency() noexcept;
-// After a stop: the program's own settings and cursor again, and the display taken afresh at the
-// next operation (async-signal-safe).
-void take_terminal_again() noexcept;
-// The window's size changed: taken afresh at the next operation (async-signal-safe).
-void note_display_changed() noexcept;
 
 }  // namespace topic_export::platform

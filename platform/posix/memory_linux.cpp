@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/posix/posix_io.hpp"
+#include "platform/posix/file_reading.hpp"
 
 namespace topic_export::platform {
 namespace {

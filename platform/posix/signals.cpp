@@ -6,8 +6,8 @@
 #include <csignal>
 
 #include "platform/break_request.hpp"
-#include "platform/posix/break_wakeup.hpp"
 #include "platform/posix/job_control.hpp"
+#include "platform/posix/signal_state.hpp"
 
 namespace topic_export::platform {
 namespace {

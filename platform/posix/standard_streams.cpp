@@ -1,16 +1,14 @@
 #include "platform/posix/standard_streams.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/posix_io.hpp"
+#include "platform/posix/descriptor_link.hpp"
 
 namespace topic_export::platform {
 namespace {
@@ -22,8 +20,6 @@ bool is_open(int fd) {
     return fcntl(fd, F_GETFD) >= 0;
 }
 
-}  // namespace
-
 bool hold_standard_descriptor(int fd) {
     if (is_open(fd)) return true;
     const int null = ::open("/dev/null", O_RDWR);
@@ -34,10 +30,19 @@ bool hold_standard_descriptor(int fd) {
     return false;
 }
 
+}  // namespace
+
+StandardDescriptors hold_standard_descriptors() {
+    // In their order, so that the lowest closed number is taken first.
+    hold_standard_descriptor(STDIN_FILENO);
+    const bool output_open = hold_standard_descriptor(STDOUT_FILENO);
+    return StandardDescriptors{output_open, hold_standard_descriptor(STDERR_FILENO)};
+}
+
 StandardOutput::StandardOutput(bool open) : failure_(open ? 0 : EBADF) {}
 
 void StandardOutput::write(std::string_view bytes) {
-    if (failure_ == 0) failure_ = write_all(STDOUT_FILENO, bytes);
+    if (failure_ == 0) failure_ = DescriptorLink(STDOUT_FILENO).write_all(bytes);
 }
 
 std::optional<std::string> StandardOutput::failure() const {
@@ -47,13 +52,14 @@ std::optional<std::string> StandardOutput::failure() const {
 
 std::optional<std::string> read_unattended() {
     static const bool seekable = lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0;
-    if (!wait_ready(STDIN_FILENO, POLLIN)) return std::nullopt;
+    const DescriptorLink input(STDIN_FILENO);
+    if (input.wait(Awaited{.input = true}, Deadline::never()) == Came::wakeup) return std::nullopt;
     char chunk[4096];
-    const ssize_t got = ::read(STDIN_FILENO, chunk, seekable ? 1 : sizeof chunk);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return std::nullopt;
-    if (got < 0) standard_input_error = errno;
-    if (got <= 0) return std::string();  // the end of the input, or an input that failed
-    return std::string(chunk, static_cast<std::size_t>(got));
+    const Transfer got = input.read_some(std::span(chunk, seekable ? 1 : sizeof chunk));
+    if (got.would_wait) return std::nullopt;
+    if (got.error != 0) standard_input_error = got.error;
+    if (got.ended()) return std::string();  // the end of the input, or an input that failed
+    return std::string(chunk, got.bytes);
 }
 
 bool is_journal_stream(int fd) {

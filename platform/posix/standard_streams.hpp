@@ -6,9 +6,14 @@
 
 namespace topic_export::platform {
 
-// A closed standard descriptor is held on /dev/null, so that no descriptor the program opens
-// takes its number (and is then taken for standard input or output). Gives whether it was open.
-bool hold_standard_descriptor(int fd);
+// Whether standard output and standard error were open at the start. A closed standard
+// descriptor is held on /dev/null, so that no descriptor the program opens takes its number (and
+// is then taken for standard input or output); a closed standard input reads as one at its end.
+struct StandardDescriptors {
+    bool output_open;
+    bool error_open;
+};
+StandardDescriptors hold_standard_descriptors();
 
 // Standard output, checked to the end: the first write that fails is kept, and nothing more is
 // tried after it.

@@ -1,69 +1,21 @@
 #include "platform/posix/terminal.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <csignal>
 
 #include "platform/break_request.hpp"
 #include "platform/posix/ansi_sequences.hpp"
-#include "platform/posix/break_wakeup.hpp"
 #include "platform/posix/job_control.hpp"
 #include "platform/posix/locale_charset.hpp"
-#include "platform/posix/posix_io.hpp"
+#include "platform/posix/signal_state.hpp"
 #include "platform/posix/terminal_settings.hpp"
+#include "platform/posix/terminal_timings.hpp"
 
 namespace topic_export::platform {
-namespace {
-
-// How long the end waits for a terminal that does not read before it gives the terminal back.
-constexpr std::chrono::milliseconds end_patience{200};
-
-}  // namespace
-
-std::unique_ptr<PosixTerminal> PosixTerminal::open(OutputKind output) {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) return open_on(fd, true, output);
-    if (errno != EMFILE && errno != ENFILE) return nullptr;
-    // No descriptor left to open the terminal with: a standard descriptor that is this
-    // session's controlling terminal is the same device.
-    for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (isatty(standard) && is_controlling_terminal(standard)) {
-            return open_on(standard, false, output);
-        }
-    }
-    return nullptr;
-}
-
-std::unique_ptr<PosixTerminal> PosixTerminal::open_standard_terminal(OutputKind output) {
-    struct stat input_device {};
-    struct stat output_device {};
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
-        fstat(STDIN_FILENO, &input_device) != 0 || fstat(STDOUT_FILENO, &output_device) != 0 ||
-        input_device.st_rdev != output_device.st_rdev) {
-        return nullptr;
-    }
-    // A descriptor of its own, for reading and writing, that never becomes a controlling
-    // terminal.
-    const char* name = ttyname(STDIN_FILENO);
-    if (name == nullptr) return nullptr;
-    int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        // The terminal of the user who ran su is not this user's to open again by name: the
-        // standard input given serves, where it reads and writes.
-        const int flags = fcntl(STDIN_FILENO, F_GETFL);
-        if (flags < 0 || (flags & O_ACCMODE) != O_RDWR) return nullptr;
-        fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-        if (fd < 0) return nullptr;
-    }
-    return open_on(fd, true, output);
-}
 
 std::unique_ptr<PosixTerminal> PosixTerminal::open_on(int fd, bool owned, OutputKind output) {
     wait_for_foreground(fd);
@@ -86,6 +38,7 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open_on(int fd, bool owned, Output
 
 PosixTerminal::PosixTerminal(int fd, const termios& saved, bool owned, OutputKind output)
     : fd_(fd),
+      link_(fd),
       owned_(owned),
       output_kind_(output),
       saved_(saved),
@@ -138,13 +91,11 @@ bool PosixTerminal::take_typed_ahead() {
     // What was typed (or pasted) before the start answers the questions. The terminal's answers
     // would queue behind all of it: where both replies and more are waiting, the program takes
     // the replies alone and asks nothing, so that no answer lands behind the shell's lines.
-    int waiting = 0;
-    if (ioctl(fd_, FIONREAD, &waiting) != 0) return false;
     int line_ends = 0;
     char before = 0;
-    for (; waiting > 0 && line_ends < 2; --waiting) {
+    for (std::size_t waiting = link_.bytes_waiting(); waiting > 0 && line_ends < 2; --waiting) {
         char byte = 0;
-        if (::read(fd_, &byte, 1) != 1) break;
+        if (link_.read_some(std::span(&byte, 1)).bytes != 1) break;
         if ((byte == '\r' || byte == '\n') && !(before == '\r' && byte == '\n')) ++line_ends;
         before = byte;
         input_.take(std::string_view(&byte, 1), width_, height_, waiting > 1);
@@ -166,7 +117,7 @@ void PosixTerminal::ask_start_state() {
         output_.append(start_questions);
         input_.asked_at_start();
         write_out(std::nullopt);
-        wait_for_cursor_answer(TerminalInput::answer_bound);
+        read_answers(Answers::cursor, Deadline::after(terminal_timings.answer_bound));
     }
     input_.start_ended();
     if (const auto answered = input_.take_cursor_answer()) start_cursor_ = *answered;
@@ -177,31 +128,15 @@ void PosixTerminal::ask_start_state() {
     wanted_cursor_ = start_cursor_;
 }
 
-void PosixTerminal::wait_for_cursor_answer(std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!input_.cursor_answered() && !break_requested()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        std::array<pollfd, 2> waiting{pollfd{fd_, POLLIN, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
-        const int ready = poll(waiting.data(), waiting.size(), static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        if (waiting[0].revents != 0 && !read_input()) break;
-    }
-}
-
-void PosixTerminal::take_answers_still_due() {
-    // An answer that came after the end would land in the shell's input, as typed text.
-    const auto deadline = input_.asked_at() + end_answer_bound;
-    while (input_.answers_due()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return;
-        pollfd waiting{fd_, POLLIN, 0};
-        const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || !read_input()) return;
+void PosixTerminal::read_answers(Answers awaited, Deadline deadline) {
+    // An answer that came after the end would land in the shell's input, as typed text: at the
+    // end a break request does not cut the wait short.
+    const bool at_end = awaited == Answers::all_due;
+    while (at_end ? input_.answers_due() : !input_.cursor_answered()) {
+        const Came came = link_.wait(Awaited{.input = true, .wakeup = !at_end}, deadline);
+        if (came == Came::interrupted) continue;
+        if (came == Came::hangup) lose_terminal();
+        if (came != Came::input || !read_input()) return;
     }
 }
 
@@ -224,30 +159,21 @@ bool PosixTerminal::write_out(std::optional<std::chrono::milliseconds> patience)
         output_.clear();
         return false;
     }
-    const std::string& out = output_.queued();
+    const std::string_view out = output_.queued();
     std::size_t done = 0;
     while (done < out.size() && !input_.suspend_due()) {
-        const ssize_t written = ::write(fd_, out.data() + done, out.size() - done);
-        if (written > 0) {
-            done += static_cast<std::size_t>(written);
-            continue;
-        }
-        if (written < 0 && (errno == EINTR || errno == EAGAIN) && !break_requested()) {
-            // The terminal does not read now: wait for it, or for a break request; at the end
-            // only a while. Keys are still taken meanwhile where the program reads them itself,
-            // so that the quit key is seen while an echo waits.
-            const bool take_keys = !gone_ && (mode_ == Mode::reading || !job_of_its_own_);
-            std::array<pollfd, 2> waiting{
-                pollfd{fd_, static_cast<short>(POLLOUT | (take_keys ? POLLIN : 0)), 0},
-                pollfd{break_wakeup_fd(), POLLIN, 0}};
-            const int timeout =
-                patience ? static_cast<int>(patience->count()) : (waiting[1].fd >= 0 ? -1 : 100);
-            const int ready = poll(waiting.data(), waiting.size(), timeout);
-            if (ready == 0 && patience) break;
-            if (ready > 0 && take_keys && (waiting[0].revents & POLLIN) != 0) read_input();
-            continue;
-        }
-        break;  // a break, or a terminal that is gone: what is left is dropped
+        const Transfer put = link_.write_some(out.substr(done));
+        done += put.bytes;
+        if (put.ended()) break;  // a terminal that is gone: what is left is dropped
+        if (!put.would_wait) continue;
+        // The terminal does not read now: wait for it, or for a break request; at the end only
+        // a while. Keys are still taken meanwhile where the program reads them itself, so that
+        // the quit key is seen while an echo waits.
+        const bool take_keys = !gone_ && (mode_ == Mode::reading || !job_of_its_own_);
+        const Came came = link_.wait(Awaited{.input = take_keys, .output = true},
+                                     patience ? Deadline::after(*patience) : Deadline::never());
+        if (came == Came::wakeup || came == Came::deadline) break;  // what is left is dropped
+        if (came == Came::input) read_input();
     }
     const bool all = done == out.size();
     output_.clear();
@@ -278,7 +204,7 @@ std::optional<CellPosition> PosixTerminal::cursor_moved() {
     output_.append(cursor_question);
     input_.asked_for_cursor();
     write_out(std::nullopt);
-    wait_for_cursor_answer(TerminalInput::answer_bound);
+    read_answers(Answers::cursor, Deadline::after(terminal_timings.answer_bound));
     const auto answered = input_.take_cursor_answer();
     if (!answered) {
         return CellPosition{std::min(wanted_cursor_.column, width_),
@@ -303,26 +229,17 @@ std::optional<Key> PosixTerminal::wait_key() {
         if (gone_) request_end();                      // nobody is left to answer
         if (break_requested()) return std::nullopt;
         if (const auto key = input_.take_key()) return key;
-        std::array<pollfd, 2> waiting{pollfd{fd_, POLLIN, 0}, pollfd{break_wakeup_fd(), POLLIN, 0}};
-        // Without a wakeup the break request is looked at every tenth of a second; otherwise
-        // the terminal's settings are looked at every so often.
-        const int idle =
-            waiting[1].fd >= 0 ? static_cast<int>(settings_look_interval.count()) : 100;
+        // A sequence begun waits for its next byte only a while; otherwise the terminal's
+        // settings are looked at every so often.
         const bool escape_waits = input_.waiting();
-        const int timeout =
-            escape_waits ? static_cast<int>(input_.pending_patience().count()) : idle;
-        const int ready = poll(waiting.data(), waiting.size(), timeout);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            request_break();  // no keyboard to wait for
-            continue;
-        }
-        if (ready == 0 && escape_waits) {
-            input_.expire();
-            continue;
-        }
-        if (ready == 0) keep_reading_settings();
-        if (waiting[0].revents != 0) read_input();
+        const Came came =
+            link_.wait(Awaited{.input = true},
+                       Deadline::after(escape_waits ? input_.pending_patience()
+                                                    : terminal_timings.settings_look_interval));
+        if (came == Came::deadline && escape_waits) input_.expire();
+        if (came == Came::deadline && !escape_waits) keep_reading_settings();
+        if (came == Came::input) read_input();
+        if (came == Came::hangup) lose_terminal();
     }
 }
 
@@ -339,21 +256,21 @@ void PosixTerminal::keep_reading_settings() {
 
 bool PosixTerminal::read_input(std::size_t most) {
     char chunk[256];
-    const ssize_t got = ::read(fd_, chunk, std::min(most, sizeof chunk));
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    if (got <= 0) {
-        // The terminal hung up. Where the hangup is ignored (nohup) an export goes on without
-        // a screen; anything else ends as the break does.
-        gone_ = true;
-        if (!hangup_ignored_ || mode_ == Mode::reading) request_end();
+    const Transfer got = link_.read_some(std::span(chunk, std::min(most, sizeof chunk)));
+    if (got.would_wait) return true;
+    if (got.ended()) {
+        lose_terminal();
         return false;
     }
     // Whether more came with these bytes: a CR LF pasted is one Enter.
-    int waiting = 0;
-    if (chunk[got - 1] == '\r' && ioctl(fd_, FIONREAD, &waiting) != 0) waiting = 0;
-    input_.take(std::string_view(chunk, static_cast<std::size_t>(got)), width_, height_,
-                waiting > 0);
+    const bool more_waiting = chunk[got.bytes - 1] == '\r' && link_.bytes_waiting() > 0;
+    input_.take(std::string_view(chunk, got.bytes), width_, height_, more_waiting);
     return true;
+}
+
+void PosixTerminal::lose_terminal() {
+    gone_ = true;
+    if (!hangup_ignored_ || mode_ == Mode::reading) request_end();
 }
 
 void PosixTerminal::notice_typing() {
@@ -364,10 +281,9 @@ void PosixTerminal::notice_typing() {
     // see the quit and suspend keys at once.
     const auto now = std::chrono::steady_clock::now();
     if (now < next_look_) return;
-    next_look_ = now + busy_look_interval;
-    pollfd typed{fd_, POLLIN, 0};
-    while (poll(&typed, 1, 0) > 0 && (typed.revents & POLLIN) != 0 && read_input(256)) {
-        typed.revents = 0;
+    next_look_ = now + terminal_timings.busy_look_interval;
+    while (link_.wait(Awaited{.input = true, .wakeup = false}, Deadline::now()) == Came::input &&
+           read_input(256)) {
     }
     if (input_.suspend_due()) {
         flush();
@@ -408,7 +324,8 @@ void PosixTerminal::restore() {
     // Stopped or continued in the background, the terminal is the shell's now: nothing is
     // written or set.
     if (!gone_ && in_foreground(fd_)) {
-        take_answers_still_due();
+        read_answers(Answers::all_due,
+                     Deadline::at(input_.asked_at() + terminal_timings.end_answer_bound));
         // Output paused with Ctrl+S flows again: the shell's prompt must show.
         resume_output(fd_);
         if (output_kind_ == OutputKind::cells) {
@@ -416,9 +333,9 @@ void PosixTerminal::restore() {
             output_.place(wanted_cursor_);
             const std::string_view restoring = restoring_sequence(visible_at_start_);
             output_.append(restoring);
-            if (!write_out(end_patience)) write_restoring(fd_, restoring);
+            if (!write_out(terminal_timings.end_patience)) write_restoring(fd_, restoring);
         } else {
-            write_out(end_patience);
+            write_out(terminal_timings.end_patience);
         }
         tcsetattr(fd_, TCSANOW, &saved_);
     }

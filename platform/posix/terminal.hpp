@@ -3,13 +3,13 @@
 #include <termios.h>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/charset.hpp"
 #include "platform/key_decoder.hpp"
+#include "platform/posix/descriptor_link.hpp"
 #include "platform/posix/terminal_input.hpp"
 #include "platform/posix/terminal_output.hpp"
 #include "platform/posix/terminal_settings.hpp"
@@ -30,23 +30,9 @@ namespace topic_export::platform {
 // operation takes the size and the cursor's position afresh.
 class PosixTerminal final : public Screen, public Keyboard {
   public:
-    // How long after its question an answer still due is waited for at the end, so that it
-    // does not reach the shell; a terminal that never answers holds the end up to then.
-    static constexpr std::chrono::milliseconds end_answer_bound{1000};
-    // How often a program waiting for a key looks whether the terminal's settings are its own.
-    static constexpr std::chrono::milliseconds settings_look_interval{200};
-    // How often a busy program inside another job looks for the quit and suspend keys.
-    static constexpr std::chrono::milliseconds busy_look_interval{10};
-
-    // Nothing when the process has no controlling terminal. `output`: whether the terminal
-    // places its cursor (cells) or only shows lines (TERM=dumb); its keys are the same.
-    static std::unique_ptr<PosixTerminal> open(OutputKind output = OutputKind::cells);
-    // Standard input and output that are one terminal, which is not the process's controlling
-    // terminal (su -c, runuser, setsid gave the program a session of its own): the program
-    // reads the quit and suspend keys there itself. Nothing when they are not.
-    static std::unique_ptr<PosixTerminal> open_standard_terminal(
-        OutputKind output = OutputKind::cells);
     // A terminal on a descriptor, which it takes over when `owned` (nothing when it is none).
+    // `output`: whether the terminal places its cursor (cells) or only shows lines (TERM=dumb);
+    // its keys are the same.
     static std::unique_ptr<PosixTerminal> open_on(int fd, bool owned, OutputKind output);
     ~PosixTerminal() override;
     PosixTerminal(const PosixTerminal&) = delete;
@@ -82,15 +68,16 @@ class PosixTerminal final : public Screen, public Keyboard {
     void ask_start_state();
     void apply(Mode mode);
     void take_size();
-    // Waits for the outstanding cursor answer, at most `bound`; a break request ends the wait.
-    void wait_for_cursor_answer(std::chrono::milliseconds bound);
+    // Reads what the terminal sends until the answers awaited came (the cursor's, or at the end
+    // every one still due) or the deadline passed; but at the end a break request ends it too.
+    enum class Answers : std::uint8_t { cursor, all_due };
+    void read_answers(Answers awaited, Deadline deadline);
     // Takes at most `most` bytes of input. While a reply is typed that is one: the program takes
     // only what the replies use, and what follows the second reply's Enter stays for the shell.
+    // False when the terminal is gone.
     bool read_input(std::size_t most = 1);
     // Takes the keys typed before the start; true when both replies were among them.
     bool take_typed_ahead();
-    // At the end: the answers still due, taken until they came or their bound passed.
-    void take_answers_still_due();
     // Hands the output to the terminal; waits for a terminal that does not read until a break
     // request, or, with a patience, at most that long each time. Tells whether all of it went.
     bool write_out(std::optional<std::chrono::milliseconds> patience);
@@ -99,8 +86,12 @@ class PosixTerminal final : public Screen, public Keyboard {
     // Waiting for a key in front: the reading settings are the terminal's again if anything
     // else changed them.
     void keep_reading_settings();
+    // The terminal hung up (or cannot be waited on). Where the hangup is ignored (nohup) an
+    // export goes on without a screen; anything else ends as the break does.
+    void lose_terminal();
 
     int fd_;
+    DescriptorLink link_;
     bool owned_;
     OutputKind output_kind_;
     int saved_flags_ = 0;

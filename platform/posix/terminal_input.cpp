@@ -4,6 +4,7 @@
 
 #include "platform/break_request.hpp"
 #include "platform/posix/ansi_sequences.hpp"
+#include "platform/posix/terminal_timings.hpp"
 
 namespace topic_export::platform {
 
@@ -83,11 +84,11 @@ void TerminalInput::feed(std::string_view bytes, bool more_waiting) {
 }
 
 std::chrono::milliseconds TerminalInput::pending_patience() const {
-    if (decoder_.pending() == KeyDecoder::Pending::string) return string_patience;
+    if (decoder_.pending() == KeyDecoder::Pending::string) return terminal_timings.string_patience;
     // While an answer of the terminal is awaited, an ESC may be its first byte on a slow link.
-    const bool answer_due =
-        answers_due() && std::chrono::steady_clock::now() < asked_at_ + late_answer_window;
-    return answer_due ? answer_bound : escape_delay;
+    const bool answer_due = answers_due() && std::chrono::steady_clock::now() <
+                                                 asked_at_ + terminal_timings.late_answer_window;
+    return answer_due ? terminal_timings.answer_bound : terminal_timings.escape_delay;
 }
 
 void TerminalInput::discard() {

@@ -18,16 +18,6 @@ namespace topic_export::platform {
 // written. It reads nothing itself: it is fed what was read.
 class TerminalInput {
   public:
-    // How long the terminal may take to report the cursor before the program goes on.
-    static constexpr std::chrono::milliseconds answer_bound{500};
-    // How long an ESC waits for the rest of a sequence before it counts as the Esc key: short,
-    // since Esc is how an operator erases a reply to type it again at once.
-    static constexpr std::chrono::milliseconds escape_delay{50};
-    // How long an answer may come late enough to make a lone ESC wait for the rest of it.
-    static constexpr std::chrono::seconds late_answer_window{5};
-    // How long a string sequence (OSC, DCS, ...) that was never ended holds the input.
-    static constexpr std::chrono::milliseconds string_patience{1000};
-
     // `enter_was_line_feed`: keys typed before the start went through the terminal's own line
     // handling (ICRNL), which made Enter a line feed.
     TerminalInput(std::optional<std::uint8_t> quit_byte, std::optional<std::uint8_t> suspend_byte,

@@ -50,7 +50,7 @@ TEST(TerminalInput, APositionAnswerSettlesTheModeQuestionAndEscWaitsShortThen) {
     TerminalInput terminal = input();
     terminal.asked_at_start();
     terminal.take("\x1b", 80, 25);
-    EXPECT_EQ(terminal.pending_patience(), TerminalInput::answer_bound);  // an answer may follow
+    EXPECT_EQ(terminal.pending_patience(), std::chrono::milliseconds{500});  // an answer may follow
     terminal.take("[3;1R\x1b", 80, 25);  // tmux, GNU screen, the Linux console: no mode answer
     EXPECT_FALSE(terminal.answers_due());
     EXPECT_EQ(terminal.pending_patience(), std::chrono::milliseconds{50});

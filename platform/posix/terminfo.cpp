@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/posix/posix_io.hpp"
+#include "platform/posix/file_reading.hpp"
 
 namespace topic_export::platform {
 namespace {

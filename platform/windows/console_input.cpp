@@ -5,7 +5,7 @@
 
 #include "platform/break_request.hpp"
 #include "platform/key_decoder.hpp"
-#include "platform/windows/break_wakeup.hpp"
+#include "platform/windows/signals.hpp"
 #include "platform/windows/wide_glyphs.hpp"
 
 namespace topic_export::platform {

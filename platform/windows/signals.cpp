@@ -10,6 +10,9 @@ namespace {
 // it back; Windows ends the process when the handler returns.
 constexpr DWORD close_patience_ms = 4000;
 
+BreakRequestFlags requests;
+// Made before the handlers are installed: the console-control handler only sets it.
+HANDLE wakeup = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 WindowsConsole* console_in_use = nullptr;
 
@@ -52,6 +55,22 @@ LONG WINAPI on_fault(EXCEPTION_POINTERS*) {
 }
 
 }  // namespace
+
+BreakRequestFlags& break_request_flags() noexcept {
+    return requests;
+}
+
+void wake_break_waiters() noexcept {
+    if (wakeup != nullptr) SetEvent(wakeup);
+}
+
+void drain_break_wakeup() noexcept {
+    if (wakeup != nullptr) ResetEvent(wakeup);
+}
+
+HANDLE break_wakeup_event() {
+    return wakeup;
+}
 
 void SignalHandlers::install() {
     ResetEvent(finished);

@@ -1,6 +1,6 @@
 #include "platform/windows/standard_streams.hpp"
 
-#include "platform/windows/break_wakeup.hpp"
+#include "platform/windows/signals.hpp"
 
 namespace topic_export::platform {
 
