@@ -1,6 +1,5 @@
 #include "platform/posix/terminal.hpp"
 
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -17,44 +16,20 @@
 
 namespace topic_export::platform {
 
-std::unique_ptr<PosixTerminal> PosixTerminal::open_on(int fd, bool owned, OutputKind output) {
-    wait_for_foreground(fd);
-    termios saved{};
-    if (tcgetattr(fd, &saved) != 0) {
-        if (owned) ::close(fd);
-        return nullptr;
-    }
-    std::unique_ptr<PosixTerminal> terminal(new PosixTerminal(fd, saved, owned, output));
-    if (in_foreground(fd)) {
-        terminal->ask_start_state();
-    } else {
-        // Left in the background where nothing can bring it forward (SIGTTIN ignored or held,
-        // an orphaned group): the terminal is the shell's. Nothing is asked or drawn there, and
-        // the run ends as after a hang-up, at once.
-        terminal->gone_ = true;
-    }
-    return terminal;
-}
-
 PosixTerminal::PosixTerminal(int fd, const termios& saved, bool owned, OutputKind output)
     : fd_(fd),
       link_(fd),
       owned_(owned),
       output_kind_(output),
-      saved_(saved),
       job_of_its_own_(leads_its_group() && is_controlling_terminal(fd)),
       hangup_ignored_(signal_ignored(SIGHUP)),
-      reading_settings_(raw_settings(saved, output)),
-      busy_settings_(busy_settings(saved, job_of_its_own_, output)),
+      modes_(fd, saved, job_of_its_own_, output),
       charset_(charset_of_locale(CharsetUse::terminal)),
       output_(*charset_),
       input_(control_byte_of(saved, VQUIT), control_byte_of(saved, VSUSP), *charset_,
              (saved.c_iflag & ICRNL) != 0) {
-    look_after_terminal(fd_, saved_, output == OutputKind::cells);
-    // Writes never block: a terminal that stops reading cannot hold up the break.
-    saved_flags_ = fcntl(fd_, F_GETFL);
-    if (saved_flags_ >= 0) fcntl(fd_, F_SETFL, saved_flags_ | O_NONBLOCK);
-    apply(Mode::reading);
+    look_after_terminal(fd_, saved, output == OutputKind::cells);
+    modes_.apply(Mode::reading);
     take_size();
     start_cursor_ = CellPosition{1, height_};
 }
@@ -64,68 +39,12 @@ PosixTerminal::~PosixTerminal() {
     if (owned_) ::close(fd_);
 }
 
-void PosixTerminal::apply(Mode mode) {
-    if (mode_ == mode) return;
-    // The continue handler sets the settings noted last: it must never see the mode that
-    // is being left once the terminal has the new one.
-    const TerminalSignalsHeld held;
-    const termios& settings = mode == Mode::reading ? reading_settings_ : busy_settings_;
-    note_active_settings(settings);
-    mode_ = mode;
-    if (in_foreground(fd_)) {
-        tcsetattr(fd_, TCSANOW, &settings);
-    } else {
-        note_settings_pending();
-    }
-}
-
 void PosixTerminal::take_size() {
     winsize size{};
     if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         width_ = size.ws_col;
         height_ = size.ws_row;
     }
-}
-
-bool PosixTerminal::take_typed_ahead() {
-    // What was typed (or pasted) before the start answers the questions. The terminal's answers
-    // would queue behind all of it: where both replies and more are waiting, the program takes
-    // the replies alone and asks nothing, so that no answer lands behind the shell's lines.
-    int line_ends = 0;
-    char before = 0;
-    for (std::size_t waiting = link_.bytes_waiting(); waiting > 0 && line_ends < 2; --waiting) {
-        char byte = 0;
-        if (link_.read_some(std::span(&byte, 1)).bytes != 1) break;
-        if ((byte == '\r' || byte == '\n') && !(before == '\r' && byte == '\n')) ++line_ends;
-        before = byte;
-        input_.take(std::string_view(&byte, 1), width_, height_, waiting > 1);
-    }
-    return line_ends >= 2;
-}
-
-void PosixTerminal::ask_start_state() {
-    input_.start_began();
-    if (output_kind_ == OutputKind::lines) {
-        // Nothing to ask nor to put right: the keys typed ahead are taken as on every terminal.
-        take_typed_ahead();
-        input_.start_ended();
-        return;
-    }
-    output_.append(normal_state);
-    // With both replies typed ahead the cursor is taken as on a terminal that never answers.
-    if (!take_typed_ahead()) {
-        output_.append(start_questions);
-        input_.asked_at_start();
-        write_out(std::nullopt);
-        read_answers(Answers::cursor, Deadline::after(terminal_timings.answer_bound));
-    }
-    input_.start_ended();
-    if (const auto answered = input_.take_cursor_answer()) start_cursor_ = *answered;
-    // 1 and 3 mean set (visible), 2 and 4 reset; 0 is a terminal that does not know.
-    const auto visibility = input_.visibility_answer();
-    if (visibility == 2 || visibility == 4) visible_at_start_ = false;
-    note_visible_at_start(visible_at_start_);
-    wanted_cursor_ = start_cursor_;
 }
 
 void PosixTerminal::read_answers(Answers awaited, Deadline deadline) {
@@ -169,7 +88,7 @@ bool PosixTerminal::write_out(std::optional<std::chrono::milliseconds> patience)
         // The terminal does not read now: wait for it, or for a break request; at the end only
         // a while. Keys are still taken meanwhile where the program reads them itself, so that
         // the quit key is seen while an echo waits.
-        const bool take_keys = !gone_ && (mode_ == Mode::reading || !job_of_its_own_);
+        const bool take_keys = !gone_ && (modes_.mode() == Mode::reading || !job_of_its_own_);
         const Came came = link_.wait(Awaited{.input = take_keys, .output = true},
                                      patience ? Deadline::after(*patience) : Deadline::never());
         if (came == Came::wakeup || came == Came::deadline) break;  // what is left is dropped
@@ -221,9 +140,9 @@ bool PosixTerminal::continued() {
 }
 
 std::optional<Key> PosixTerminal::wait_key() {
-    apply(Mode::reading);
+    modes_.apply(Mode::reading);
     for (;;) {
-        if (settings_pending()) keep_reading_settings();
+        if (settings_pending()) modes_.keep_reading_settings();
         if (input_.suspend_due()) suspend_job();
         if (continued_pending()) return std::nullopt;  // the question is shown again
         if (gone_) request_end();                      // nobody is left to answer
@@ -237,21 +156,10 @@ std::optional<Key> PosixTerminal::wait_key() {
                        Deadline::after(escape_waits ? input_.pending_patience()
                                                     : terminal_timings.settings_look_interval));
         if (came == Came::deadline && escape_waits) input_.expire();
-        if (came == Came::deadline && !escape_waits) keep_reading_settings();
+        if (came == Came::deadline && !escape_waits) modes_.keep_reading_settings();
         if (came == Came::input) read_input();
         if (came == Came::hangup) lose_terminal();
     }
-}
-
-void PosixTerminal::keep_reading_settings() {
-    // A shell may set the terminal after it continued the program, or continue it before it
-    // gives it the terminal: the program takes it again once it is in front.
-    if (!in_foreground(fd_)) return;
-    termios now{};
-    if (!settings_pending() && tcgetattr(fd_, &now) == 0 && same_settings(now, reading_settings_)) {
-        return;
-    }
-    take_terminal_again();
 }
 
 bool PosixTerminal::read_input(std::size_t most) {
@@ -270,11 +178,11 @@ bool PosixTerminal::read_input(std::size_t most) {
 
 void PosixTerminal::lose_terminal() {
     gone_ = true;
-    if (!hangup_ignored_ || mode_ == Mode::reading) request_end();
+    if (!hangup_ignored_ || modes_.mode() == Mode::reading) request_end();
 }
 
 void PosixTerminal::notice_typing() {
-    apply(Mode::busy);
+    modes_.apply(Mode::busy);
     if (settings_pending()) take_terminal_again();
     if (job_of_its_own_ || gone_) return;
     // Inside another job the keys are read here; a look every few milliseconds is enough to
@@ -305,7 +213,7 @@ void PosixTerminal::discard_typed_ahead() {
     if (gone_ || !in_foreground(fd_)) return;
     tcflush(fd_, TCIFLUSH);
     tcflush(fd_, TCOFLUSH);
-    if (mode_ != Mode::busy) return;
+    if (modes_.mode() != Mode::busy) return;
     // During an export the drop may have cut a progress line short: the row the terminal's
     // cursor stands on is blanked (or, on a terminal that shows lines, ended), so that every
     // line left on show is whole.
@@ -323,7 +231,8 @@ void PosixTerminal::restore() {
     stop_looking_after_terminal();
     // Stopped or continued in the background, the terminal is the shell's now: nothing is
     // written or set.
-    if (!gone_ && in_foreground(fd_)) {
+    const bool in_front = !gone_ && in_foreground(fd_);
+    if (in_front) {
         read_answers(Answers::all_due,
                      Deadline::at(input_.asked_at() + terminal_timings.end_answer_bound));
         // Output paused with Ctrl+S flows again: the shell's prompt must show.
@@ -337,9 +246,8 @@ void PosixTerminal::restore() {
         } else {
             write_out(terminal_timings.end_patience);
         }
-        tcsetattr(fd_, TCSANOW, &saved_);
     }
-    if (saved_flags_ >= 0) fcntl(fd_, F_SETFL, saved_flags_);
+    modes_.give_back(in_front);
 }
 
 }  // namespace topic_export::platform

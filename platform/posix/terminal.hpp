@@ -11,6 +11,7 @@
 #include "platform/key_decoder.hpp"
 #include "platform/posix/descriptor_link.hpp"
 #include "platform/posix/terminal_input.hpp"
+#include "platform/posix/terminal_modes.hpp"
 #include "platform/posix/terminal_output.hpp"
 #include "platform/posix/terminal_settings.hpp"
 #include "platform/screen.hpp"
@@ -62,11 +63,10 @@ class PosixTerminal final : public Screen, public Keyboard {
     void discard_typed_ahead() override;
 
   private:
-    enum class Mode : std::uint8_t { reading, busy };
+    using Mode = TerminalModes::Mode;
 
     PosixTerminal(int fd, const termios& saved, bool owned, OutputKind output);
     void ask_start_state();
-    void apply(Mode mode);
     void take_size();
     // Reads what the terminal sends until the answers awaited came (the cursor's, or at the end
     // every one still due) or the deadline passed; but at the end a break request ends it too.
@@ -83,9 +83,6 @@ class PosixTerminal final : public Screen, public Keyboard {
     bool write_out(std::optional<std::chrono::milliseconds> patience);
     // The suspend key: the whole job stops.
     void suspend_job();
-    // Waiting for a key in front: the reading settings are the terminal's again if anything
-    // else changed them.
-    void keep_reading_settings();
     // The terminal hung up (or cannot be waited on). Where the hangup is ignored (nohup) an
     // export goes on without a screen; anything else ends as the break does.
     void lose_terminal();
@@ -94,14 +91,10 @@ class PosixTerminal final : public Screen, public Keyboard {
     DescriptorLink link_;
     bool owned_;
     OutputKind output_kind_;
-    int saved_flags_ = 0;
-    termios saved_;
     bool job_of_its_own_;
     bool hangup_ignored_;
     bool gone_ = false;  // the terminal hung up
-    termios reading_settings_;
-    termios busy_settings_;
-    std::optional<Mode> mode_;
+    TerminalModes modes_;
     bool restored_ = false;
     int width_ = 80;
     int height_ = 25;
