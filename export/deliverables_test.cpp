@@ -48,7 +48,7 @@ TEST(StartUp, RefusesUnsuitableMachinesInTheOrderOfTheChecks) {
         InjectedMachine injected(test.machine);
         bool main_flow_ran = false;
         const int exit_code = testing::run_flow(Program(test.deliverable, injected),
-                                                [&](Runtime&) { main_flow_ran = true; });
+                                                [&](FlowServices&) { main_flow_ran = true; });
         // A refusal ends with 0, as it always did; no screen at all is failure 244.
         EXPECT_EQ(exit_code, test.message.empty() ? 244 : 0);
         EXPECT_EQ(injected.handlers_installed, 1);
@@ -135,9 +135,9 @@ TEST(NormalEnd, AFailureToCloseTheFilesIsReportedAtItsOwnLocation) {
         FailingCloses failing(injected.memory_files());
         injected.use_files(failing);
         const int exit_code =
-            testing::run_flow(Program(*deliverable, injected), [&](Runtime& runtime) {
-                runtime.files.open_record_file(TextValue("NULL:"), 1, 360);
-                end_program(runtime);
+            testing::run_flow(Program(*deliverable, injected), [&](FlowServices& services) {
+                services.files.open_record_file(TextValue("NULL:"), 1, 360);
+                end_program(services);
             });
         EXPECT_EQ(exit_code, 0);
         const std::string expected = testing::report_at(71, Step::close_all_at_end, *deliverable);

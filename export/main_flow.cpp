@@ -4,38 +4,38 @@
 
 namespace topic_export {
 
-void run_program(Runtime& runtime, ExportProgress& progress) {
+void run_program(FlowServices& services, ExportProgress& progress) {
     static const TextValue first_question("Path to MORQ Directory? ");
     static const TextValue second_question("Select Database Topic letter (i.e. F for Files)? ");
-    RunState run{runtime, progress, {}, {}, {}, {}};
-    Console& console = runtime.console;
+    RunState run{services, progress, {}, {}, {}, {}};
+    Console& console = services.console;
 
-    at(runtime, Step::take_start_directory);
-    run.start_directory = runtime.files.current_directory();
+    at(services, Step::take_start_directory);
+    run.start_directory = services.files.current_directory();
 
-    at(runtime, Step::ask_install_directory);
+    at(services, Step::ask_install_directory);
     TextValue reply = console.ask_text(first_question);
-    at(runtime, Step::fit_install_directory);
+    at(services, Step::fit_install_directory);
     fit_text(run.install_directory, reply);
 
     // The reply already ended its line: this leaves one empty row between the questions.
-    at(runtime, Step::end_dialogue_line);
+    at(services, Step::end_dialogue_line);
     console.end_line();
 
-    at(runtime, Step::ask_topic_letter);
+    at(services, Step::ask_topic_letter);
     reply = console.ask_text(second_question);
-    at(runtime, Step::fit_topic_letter);
+    at(services, Step::fit_topic_letter);
     fit_text(run.topic_letter, reply);
-    at(runtime, Step::upper_topic_letter);
+    at(services, Step::upper_topic_letter);
     fit_text(run.topic_letter, upper_text(field_text(run.topic_letter)));
 
     look_up_topics(run);
-    end_program(runtime);
+    end_program(services);
 }
 
-void end_program(Runtime& runtime) {
-    at(runtime, Step::close_all_at_end);
-    runtime.files.close_all_files();
+void end_program(FlowServices& services) {
+    at(services, Step::close_all_at_end);
+    services.files.close_all_files();
 }
 
 }  // namespace topic_export

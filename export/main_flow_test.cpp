@@ -183,8 +183,8 @@ TEST(MainFlow, OutOfMemoryIsFailure7) {
     testing::MemoryScreen screen(80, 25, {1, 1});
     InjectedMachine machine(testing::accepted_machine(), &screen);
     const int exit_code =
-        testing::run_flow(Program(topic_export_deliverable, machine), [](Runtime& runtime) {
-            at(runtime, Step::take_start_directory);
+        testing::run_flow(Program(topic_export_deliverable, machine), [](FlowServices& services) {
+            at(services, Step::take_start_directory);
             throw std::bad_alloc();
         });
     EXPECT_EQ(exit_code, 0);
@@ -196,17 +196,18 @@ TEST(MainFlow, ABreakBeforeTheConsoleIsUpIsCleared) {
     InjectedMachine machine(testing::accepted_machine(), &screen);
     machine.on_open_console = [] { platform::request_break(); };
     bool ran = false;
-    testing::run_flow(Program(topic_export_deliverable, machine), [&](Runtime&) { ran = true; });
+    testing::run_flow(Program(topic_export_deliverable, machine),
+                      [&](FlowServices&) { ran = true; });
     EXPECT_TRUE(ran);
 }
 
 TEST(MainFlow, TheBreakEndLeavesTheCursorWhereItWas) {
     testing::MemoryScreen screen(80, 25, {1, 1});
     InjectedMachine machine(testing::accepted_machine(), &screen);
-    testing::run_flow(Program(topic_export_deliverable, machine), [](Runtime& runtime) {
-        runtime.console.print_text(TextValue("FILES    opened"));
+    testing::run_flow(Program(topic_export_deliverable, machine), [](FlowServices& services) {
+        services.console.print_text(TextValue("FILES    opened"));
         platform::request_break();
-        runtime.console.print_text(TextValue("never shown"));
+        services.console.print_text(TextValue("never shown"));
     });
     EXPECT_EQ(screen.row_text(1), "FILES    opened");
     EXPECT_EQ(screen.cursor(), (platform::CellPosition{16, 1}));

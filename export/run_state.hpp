@@ -9,7 +9,7 @@ namespace topic_export {
 
 // The run state of the main flow, alive until the program ends.
 struct RunState {
-    Runtime& runtime;
+    FlowServices& services;
     ExportProgress& progress;
     TextValue start_directory;
     FixedField<40> install_directory;
@@ -24,8 +24,8 @@ inline constexpr FileNumber data_file = 3;
 inline constexpr FileNumber listing_file = 4;
 
 // The flow is at `step`: a failure from here on is reported at its location.
-inline void at(Runtime& runtime, Step step) {
-    runtime.location = location_of(runtime.deliverable, step);
+inline void at(FlowServices& services, Step step) {
+    services.location = location_of(services.deliverable, step);
 }
 
 }  // namespace topic_export

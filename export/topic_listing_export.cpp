@@ -32,36 +32,36 @@ void export_topic(RunState& run, TopicRow& row) {
     static const TextValue closed("File Closed");
     constexpr int separator_blanks = 4;
 
-    Runtime& runtime = run.runtime;
-    Console& console = runtime.console;
-    FileTable& files = runtime.files;
+    FlowServices& services = run.services;
+    Console& console = services.console;
+    FileTable& files = services.files;
     FileEntry entry;
 
-    at(runtime, Step::build_data_file_name);
+    at(services, Step::build_data_file_name);
     const TextValue topic_name = field_text(row.file_name());
     const TextValue data_name = file_in(run.data_directory, topic_name, data_extension);
-    at(runtime, Step::open_data_file);
+    at(services, Step::open_data_file);
     refuse_names_outside_directory(topic_name);
     files.open_record_file(data_name, data_file, FileEntry::length);
 
-    at(runtime, Step::show_data_file_opened);
+    at(services, Step::show_data_file_opened);
     console.print_text(topic_name);
     console.print_text(opened);
     console.end_line();
 
-    at(runtime, Step::data_file_length);
+    at(services, Step::data_file_length);
     const std::int64_t length = files.file_length(data_file);
-    at(runtime, Step::data_file_range);
+    at(services, Step::data_file_range);
     const std::int16_t entry_count = FileTable::count_records(length, FileEntry::length);
 
-    at(runtime, Step::show_entry_count);
+    at(services, Step::show_entry_count);
     console.print_text(count_heading);
     console.print_number(entry_count);
     console.end_line();
 
-    at(runtime, Step::build_listing_name);
+    at(services, Step::build_listing_name);
     const TextValue listing_name = file_in(run.start_directory, topic_name, listing_extension);
-    at(runtime, Step::create_listing_file);
+    at(services, Step::create_listing_file);
     files.open_listing_file(listing_name, listing_file);
     const std::string_view shown_name = topic_name.bytes();
     run.progress =
@@ -69,21 +69,21 @@ void export_topic(RunState& run, TopicRow& row) {
                        entry_count, run.progress.topics_done};
 
     for (std::int32_t record = 1; record <= entry_count; ++record) {
-        at(runtime, Step::read_entry);
+        at(services, Step::read_entry);
         files.read_record(data_file, record, entry.area());
         const TextValue file_name = field_text(entry.file_name());
 
-        at(runtime, Step::write_entry_name);
+        at(services, Step::write_entry_name);
         files.write_text(listing_file, file_name);
-        at(runtime, Step::write_entry_separator);
+        at(services, Step::write_entry_separator);
         files.write_blanks(listing_file, separator_blanks);
-        at(runtime, Step::write_entry_description);
+        at(services, Step::write_entry_description);
         files.write_text(listing_file, field_text(entry.description()));
-        at(runtime, Step::end_entry_line);
+        at(services, Step::end_entry_line);
         files.end_listing_line(listing_file);
         run.progress.written = record;
 
-        at(runtime, Step::show_entry_exported);
+        at(services, Step::show_entry_exported);
         console.print_text(file_heading);
         console.next_zone();
         console.print_text(file_name);
@@ -92,14 +92,14 @@ void export_topic(RunState& run, TopicRow& row) {
         console.end_line();
     }
 
-    at(runtime, Step::close_data_file);
+    at(services, Step::close_data_file);
     files.close_file(data_file);
-    at(runtime, Step::close_listing_file);
+    at(services, Step::close_listing_file);
     files.close_file(listing_file);
     run.progress.topic.clear();
     ++run.progress.topics_done;
 
-    at(runtime, Step::show_file_closed);
+    at(services, Step::show_file_closed);
     console.print_text(closed);
     console.end_line();
 }

@@ -7,36 +7,36 @@ namespace topic_export {
 void look_up_topics(RunState& run) {
     static const TextValue paths_file_name("\\syspaths.cfg");
     static const TextValue topic_table_name("\\database.cfg");
-    Runtime& runtime = run.runtime;
-    FileTable& files = runtime.files;
+    FlowServices& services = run.services;
+    FileTable& files = services.files;
     SystemPathsRecord paths;
     TopicRow row;
 
     // The installation directory is taken whole, its padding blanks included.
-    at(runtime, Step::build_paths_name);
+    at(services, Step::build_paths_name);
     TextValue name = join_text(field_text(run.install_directory), paths_file_name);
-    at(runtime, Step::open_paths_file);
+    at(services, Step::open_paths_file);
     files.open_record_file(name, paths_file, SystemPathsRecord::length);
-    at(runtime, Step::read_paths_record);
+    at(services, Step::read_paths_record);
     files.read_record(paths_file, 1, paths.area());
-    at(runtime, Step::take_data_directory);
+    at(services, Step::take_data_directory);
     run.data_directory = field_text(paths.data_directory());
 
-    at(runtime, Step::build_topic_table_name);
+    at(services, Step::build_topic_table_name);
     name = join_text(field_text(run.install_directory), topic_table_name);
-    at(runtime, Step::open_topic_table);
+    at(services, Step::open_topic_table);
     files.open_record_file(name, topic_table_file, TopicRow::length);
-    at(runtime, Step::topic_table_length);
+    at(services, Step::topic_table_length);
     const std::int64_t length = files.file_length(topic_table_file);
-    at(runtime, Step::topic_table_range);
+    at(services, Step::topic_table_range);
     const std::int16_t row_count = FileTable::count_records(length, TopicRow::length);
 
     for (std::int32_t row_number = 1; row_number <= row_count; ++row_number) {
-        at(runtime, Step::read_topic_row);
+        at(services, Step::read_topic_row);
         files.read_record(topic_table_file, row_number, row.area());
-        at(runtime, Step::match_topic_row);
+        at(services, Step::match_topic_row);
         if (text_equal(field_text(row.topic_letter()), field_text(run.topic_letter))) {
-            at(runtime, Step::export_topic_row);
+            at(services, Step::export_topic_row);
             export_topic(run, row);
         }
     }

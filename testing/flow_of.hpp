@@ -12,15 +12,15 @@ namespace topic_export::testing {
 // A test's own main flow from a function; it tells nothing of its progress.
 class FlowOf final : public MainFlow {
   public:
-    explicit FlowOf(std::function<void(Runtime&)> body) : body_(std::move(body)) {}
-    void run(Runtime& runtime) override { body_(runtime); }
+    explicit FlowOf(std::function<void(FlowServices&)> body) : body_(std::move(body)) {}
+    void run_program(FlowServices& services) override { body_(services); }
     std::string progress_words(std::string_view) const override { return {}; }
 
   private:
-    std::function<void(Runtime&)> body_;
+    std::function<void(FlowServices&)> body_;
 };
 
-inline int run_flow(Program&& program, std::function<void(Runtime&)> body) {
+inline int run_flow(Program&& program, std::function<void(FlowServices&)> body) {
     FlowOf flow(std::move(body));
     return program.run(flow);
 }

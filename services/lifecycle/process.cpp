@@ -7,8 +7,8 @@
 
 namespace topic_export {
 
-int run_deliverable(const Deliverable& deliverable, MainFlow& main_flow, int argc,
-                    const char* const* argv) {
+int program_main(const Deliverable& deliverable, MainFlow& main_flow, int argc,
+                 const char* const* argv) {
     platform::Machine& machine = platform::host_machine();
     const CommandLine command_line =
         read_command_line(deliverable, std::span(argv, static_cast<std::size_t>(argc)));

@@ -79,26 +79,29 @@ int Program::run(MainFlow& main_flow) {
     platform::clear_break_request();  // a break before this point has no effect
 
     FileTable files(machine_.files());
-    Runtime runtime{console, files, deliverable_};
-    Ending ending;
-    run_main_flow(main_flow, runtime, *device, ending);
+    FlowServices services{console, files, deliverable_};
+    const std::uint8_t failure = follow_main_flow(main_flow, services, *device);
     finish_program(files, *device);
-    ending.unattended = device->unattended();
-    ending.input_ended = device->input_ended();
-    ending.signal = platform::ending_signal();
-    ending.output_failed = machine_.standard_output_failure().has_value();
+    const Ending ending{
+        .unattended = device->unattended(),
+        .failure = failure,
+        .input_failed = device->input_ended() && machine_.standard_input_failure().has_value(),
+        .input_ended = device->input_ended(),
+        .signal = platform::ending_signal(),
+        .output_failed = machine_.standard_output_failure().has_value(),
+    };
     const ExitStatus status = exit_status_of(ending);
     report_status(status, ending, main_flow, console);
     return status.status;
 }
 
-void Program::run_main_flow(MainFlow& main_flow, Runtime& runtime, platform::ConsoleDevice& device,
-                            Ending& ending) {
-    Console& console = runtime.console;
+std::uint8_t Program::follow_main_flow(MainFlow& main_flow, FlowServices& services,
+                                       platform::ConsoleDevice& device) {
+    Console& console = services.console;
     try {
         try {
             console.act_on_break();  // the program's start is a check point
-            main_flow.run(runtime);
+            main_flow.run_program(services);
         } catch (const std::bad_alloc&) {
             throw RunError{no_memory};
         } catch (const std::exception&) {
@@ -106,40 +109,43 @@ void Program::run_main_flow(MainFlow& main_flow, Runtime& runtime, platform::Con
         }
     } catch (const RunError& failure) {
         RunError located = failure;
-        if (located.location == 0) located.location = runtime.location;
+        if (located.location == 0) located.location = services.location;
         show_failure_report(console, device, located);
-        ending.failure = located.number;
+        return located.number;
     } catch (const BreakEnd&) {
-        if (device.input_ended()) report_input_ended(console, ending);
-        console.end_on_break();  // the break end shows nothing
+        console.end_on_break();
     }
-}
-
-void Program::report_input_ended(const Console& console, Ending& ending) {
-    const std::string reply =
-        "the reply to \"" + std::string(console.prompt_being_answered()) + "\"";
-    const auto failure = machine_.standard_input_failure();
-    ending.input_failed = failure.has_value();
-    machine_.write_standard_error(
-        std::string(deliverable_.name) +
-        (failure ? ": standard input could not be read before " + reply + ": " + *failure
-                 : ": standard input ended before " + reply) +
-        "\n");
+    return 0;
 }
 
 void Program::report_status(const ExitStatus& status, const Ending& ending,
                             const MainFlow& main_flow, const Console& console) {
-    // Unattended, the status tells cron and systemd what happened; a line says why.
-    const std::string name(deliverable_.name);
-    if (status.reason == ExitStatus::Reason::signal) {
-        machine_.write_standard_error(
-            name + ": ended by " + machine_.signal_name(ending.signal) + " " +
-            main_flow.progress_words(console.prompt_being_answered()) + "\n");
-    } else if (status.reason == ExitStatus::Reason::output_failed) {
-        machine_.write_standard_error(
-            name + ": the screen's transcript could not be written to standard output: " +
-            machine_.standard_output_failure().value_or("") + "\n");
+    // Unattended, the status tells cron and systemd what happened; a line says why. A failure
+    // was reported on the screen, and a normal end needs no word.
+    const std::string reply =
+        "the reply to \"" + std::string(console.prompt_being_answered()) + "\"";
+    std::string why;
+    switch (status.reason) {
+        case ExitStatus::Reason::normal:
+        case ExitStatus::Reason::failure:
+            return;
+        case ExitStatus::Reason::input_failed:
+            why = "standard input could not be read before " + reply + ": " +
+                  machine_.standard_input_failure().value_or("");
+            break;
+        case ExitStatus::Reason::input_ended:
+            why = "standard input ended before " + reply;
+            break;
+        case ExitStatus::Reason::signal:
+            why = "ended by " + machine_.signal_name(ending.signal) + " " +
+                  main_flow.progress_words(console.prompt_being_answered());
+            break;
+        case ExitStatus::Reason::output_failed:
+            why = "the screen's transcript could not be written to standard output: " +
+                  machine_.standard_output_failure().value_or("");
+            break;
     }
+    machine_.write_standard_error(std::string(deliverable_.name) + ": " + why + "\n");
 }
 
 }  // namespace topic_export

@@ -15,9 +15,10 @@ namespace topic_export {
 // input could not be read (no failure number is 1).
 inline constexpr int host_failure_status = 1;
 
-// What the main flow works with while the program runs, and where it is. The flow alone names
-// its steps: it sets the location of the step it is at, which a failure is reported at.
-struct Runtime {
+// What the program gives its main flow to work with (the console, the file table, the
+// deliverable), and where the flow is. The flow's own data is its run state. The flow alone
+// names its steps: it sets the location of the step it is at, which a failure is reported at.
+struct FlowServices {
     Console& console;
     FileTable& files;
     const Deliverable& deliverable;
@@ -28,7 +29,7 @@ struct Runtime {
 class MainFlow {
   public:
     virtual ~MainFlow() = default;
-    virtual void run(Runtime& runtime) = 0;
+    virtual void run_program(FlowServices& services) = 0;
     // How far the flow got, in words, for the report of a run that a signal ended; `question`
     // is the prompt being answered then, empty when none.
     virtual std::string progress_words(std::string_view question) const = 0;
@@ -83,16 +84,15 @@ class Program {
     int run(MainFlow& main_flow);
 
   private:
-    // The main flow, and whichever of its endings comes; a failure is reported on the screen.
-    void run_main_flow(MainFlow& main_flow, Runtime& runtime, platform::ConsoleDevice& device,
-                       Ending& ending);
+    // The main flow, and whichever of its endings comes: a failure is reported on the screen,
+    // the break end shows nothing. Gives the failure number reported, 0 for none.
+    std::uint8_t follow_main_flow(MainFlow& main_flow, FlowServices& services,
+                                  platform::ConsoleDevice& device);
     void show_failure_report(Console& console, platform::ConsoleDevice& device,
                              const RunError& failure);
-    // Unattended, the line on standard error when the replies ended, or could not be read,
-    // before one was complete.
-    void report_input_ended(const Console& console, Ending& ending);
     void finish_program(FileTable& files, platform::ConsoleDevice& device);
-    // The line on standard error that says why an unattended run ended with its status.
+    // The line on standard error that says why an unattended run ended with its status, for
+    // each reason that has one.
     void report_status(const ExitStatus& status, const Ending& ending, const MainFlow& main_flow,
                        const Console& console);
 

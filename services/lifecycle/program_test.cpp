@@ -31,8 +31,8 @@ TEST(FailureReport, GivesTheLocationTheFlowIsAt) {
                                               {0, RunError{53}, "Error 53"}}) {
         testing::MemoryScreen screen(80, 25, {1, 1});
         testing::InjectedMachine machine(testing::accepted_machine(), &screen);
-        testing::run_flow(Program(deliverable, machine), [&](Runtime& runtime) {
-            runtime.location = test.location;
+        testing::run_flow(Program(deliverable, machine), [&](FlowServices& services) {
+            services.location = test.location;
             throw test.failure;
         });
         EXPECT_EQ(screen.row_text(2), test.report) << test.location;
