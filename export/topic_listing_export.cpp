@@ -20,6 +20,38 @@ TextValue file_in(const TextValue& directory, const TextValue& base_name,
     return join_text(join_text(join_text(directory, separator), base_name), extension);
 }
 
+// One entry of the data file: its line in the listing, then its line on the screen.
+void export_entry(RunState& run, std::int32_t record, FileEntry& entry) {
+    static const TextValue file_heading("File ");
+    static const TextValue exported(" exported");
+    constexpr int separator_blanks = 4;
+
+    FlowServices& services = run.services;
+    FileTable& files = services.files;
+    at(services, Step::read_entry);
+    files.read_record(data_file, record, entry.area());
+    const TextValue file_name = field_text(entry.file_name());
+
+    at(services, Step::write_entry_name);
+    files.write_text(listing_file, file_name);
+    at(services, Step::write_entry_separator);
+    files.write_blanks(listing_file, separator_blanks);
+    at(services, Step::write_entry_description);
+    files.write_text(listing_file, field_text(entry.description()));
+    at(services, Step::end_entry_line);
+    files.end_listing_line(listing_file);
+    run.progress.written = record;
+
+    at(services, Step::show_entry_exported);
+    Console& console = services.console;
+    console.print_text(file_heading);
+    console.next_zone();
+    console.print_text(file_name);
+    console.next_zone();
+    console.print_text(exported);
+    console.end_line();
+}
+
 }  // namespace
 
 void export_topic(RunState& run, TopicRow& row) {
@@ -27,15 +59,11 @@ void export_topic(RunState& run, TopicRow& row) {
     static const TextValue listing_extension(".BBS");
     static const TextValue opened(" opened for input");
     static const TextValue count_heading("Number of records is ");
-    static const TextValue file_heading("File ");
-    static const TextValue exported(" exported");
     static const TextValue closed("File Closed");
-    constexpr int separator_blanks = 4;
 
     FlowServices& services = run.services;
     Console& console = services.console;
     FileTable& files = services.files;
-    FileEntry entry;
 
     at(services, Step::build_data_file_name);
     const TextValue topic_name = field_text(row.file_name());
@@ -68,29 +96,8 @@ void export_topic(RunState& run, TopicRow& row) {
         ExportProgress{std::string(shown_name.substr(0, shown_name.find_last_not_of(' ') + 1)), 0,
                        entry_count, run.progress.topics_done};
 
-    for (std::int32_t record = 1; record <= entry_count; ++record) {
-        at(services, Step::read_entry);
-        files.read_record(data_file, record, entry.area());
-        const TextValue file_name = field_text(entry.file_name());
-
-        at(services, Step::write_entry_name);
-        files.write_text(listing_file, file_name);
-        at(services, Step::write_entry_separator);
-        files.write_blanks(listing_file, separator_blanks);
-        at(services, Step::write_entry_description);
-        files.write_text(listing_file, field_text(entry.description()));
-        at(services, Step::end_entry_line);
-        files.end_listing_line(listing_file);
-        run.progress.written = record;
-
-        at(services, Step::show_entry_exported);
-        console.print_text(file_heading);
-        console.next_zone();
-        console.print_text(file_name);
-        console.next_zone();
-        console.print_text(exported);
-        console.end_line();
-    }
+    FileEntry entry;
+    for (std::int32_t record = 1; record <= entry_count; ++record) export_entry(run, record, entry);
 
     at(services, Step::close_data_file);
     files.close_file(data_file);

@@ -29,81 +29,89 @@ std::optional<Key> take_key(std::deque<Key>& keys) {
 
 KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
     // The break and suspend keys act at once, also in the middle of a sequence.
-    if (break_byte_ && byte == *break_byte_) {
+    const Control control = break_byte_ && byte == *break_byte_       ? Control::break_key
+                            : suspend_byte_ && byte == *suspend_byte_ ? Control::suspend_key
+                                                                      : Control::none;
+    if (control != Control::none) {
         state_ = State::idle;
         characters_.reset();
-        return Control::break_key;
+        return control;
     }
-    if (suspend_byte_ && byte == *suspend_byte_) {
-        state_ = State::idle;
-        characters_.reset();
-        return Control::suspend_key;
-    }
+    if (!continue_sequence(byte, keys)) start_afresh(byte, keys);
+    return Control::none;
+}
+
+bool KeyDecoder::continue_sequence(std::uint8_t byte, std::deque<Key>& keys) {
     switch (state_) {
         case State::idle:
-            break;
+            return false;
         case State::escape:
             start_escape(byte, keys);
-            return Control::none;
+            return true;
         case State::ss3:
             // The keypad's Enter in application mode is Enter.
             keys.push_back(byte == 'D'   ? left_arrow
                            : byte == 'M' ? Key{enter, false}
                                          : no_character);
             state_ = State::idle;
-            return Control::none;
+            return true;
         case State::linux_function:
-            // The Linux console's F1 to F5: ESC [ [ and a letter.
+            // The Linux console's F1 to F5: ESC [ [ and a letter; without one the byte starts
+            // afresh.
             state_ = State::idle;
             keys.push_back(no_character);
-            if (byte >= 0x40 && byte <= 0x7E) return Control::none;
-            break;  // no letter followed: this byte starts afresh
+            return byte >= 0x40 && byte <= 0x7E;
         case State::csi:
-            if (byte == '[' && collected_.empty()) {
-                state_ = State::linux_function;
-                return Control::none;
-            }
-            // rxvt's shifted keys end in $ after a number alone (ESC [ 3 $); in an answer $ is
-            // an intermediate byte that follows numbers with a separator (ESC [ ? 25 ; 1 $ y).
-            if (byte == '$' && !collected_.empty() &&
-                std::ranges::all_of(collected_, [](char c) { return c >= '0' && c <= '9'; })) {
-                state_ = State::idle;
-                keys.push_back(no_character);
-                return Control::none;
-            }
-            if (byte >= 0x20 && byte <= 0x3F) {
-                if (collected_.size() < longest_parameters)
-                    collected_.push_back(static_cast<char>(byte));
-                return Control::none;
-            }
-            state_ = State::idle;
-            if (byte >= 0x40 && byte <= 0x7E) {
-                finish_csi(byte, keys);
-                return Control::none;
-            }
-            keys.push_back(no_character);  // a broken sequence; the byte starts afresh
-            break;
+            return continue_csi(byte, keys);
         case State::mouse:
             if (--mouse_bytes_left_ == 0) state_ = State::idle;
-            return Control::none;
+            return true;
         case State::string:
             if (byte == bell) state_ = State::idle;
             if (byte == escape) state_ = State::string_escape;
-            return Control::none;
+            return true;
         case State::string_escape:
             // ESC \ ends the string; ESC and anything else ends it and starts a sequence.
             state_ = State::idle;
             if (byte != '\\') start_escape(byte, keys);
-            return Control::none;
+            return true;
         case State::character:
+            // What came before may have been no character: then this byte starts afresh.
             state_ = State::idle;
-            if (characters_.take(byte, keys)) {
-                if (characters_.reading()) state_ = State::character;
-                return Control::none;
-            }
-            break;  // what came before was no character; this byte starts afresh
+            if (!characters_.take(byte, keys)) return false;
+            if (characters_.reading()) state_ = State::character;
+            return true;
     }
+    return false;
+}
 
+bool KeyDecoder::continue_csi(std::uint8_t byte, std::deque<Key>& keys) {
+    if (byte == '[' && collected_.empty()) {
+        state_ = State::linux_function;
+        return true;
+    }
+    // rxvt's shifted keys end in $ after a number alone (ESC [ 3 $); in an answer $ is an
+    // intermediate byte that follows numbers with a separator (ESC [ ? 25 ; 1 $ y).
+    if (byte == '$' && !collected_.empty() &&
+        std::ranges::all_of(collected_, [](char c) { return c >= '0' && c <= '9'; })) {
+        state_ = State::idle;
+        keys.push_back(no_character);
+        return true;
+    }
+    if (byte >= 0x20 && byte <= 0x3F) {
+        if (collected_.size() < longest_parameters) collected_.push_back(static_cast<char>(byte));
+        return true;
+    }
+    state_ = State::idle;
+    if (byte >= 0x40 && byte <= 0x7E) {
+        finish_csi(byte, keys);
+        return true;
+    }
+    keys.push_back(no_character);  // a broken sequence; the byte starts afresh
+    return false;
+}
+
+void KeyDecoder::start_afresh(std::uint8_t byte, std::deque<Key>& keys) {
     if (byte == escape) {
         state_ = State::escape;
     } else if (byte == del) {
@@ -114,7 +122,6 @@ KeyDecoder::Control KeyDecoder::push(std::uint8_t byte, std::deque<Key>& keys) {
         characters_.take(byte, keys);
         if (characters_.reading()) state_ = State::character;
     }
-    return Control::none;
 }
 
 void KeyDecoder::start_escape(std::uint8_t byte, std::deque<Key>& keys) {

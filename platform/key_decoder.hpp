@@ -89,6 +89,12 @@ class KeyDecoder {
         mouse,
         character
     };
+    // The byte within the sequence begun, by the state it left; false when it ends what came
+    // before and starts afresh.
+    bool continue_sequence(std::uint8_t byte, std::deque<Key>& keys);
+    bool continue_csi(std::uint8_t byte, std::deque<Key>& keys);
+    // A byte outside any sequence: a key, or the start of a sequence or a character.
+    void start_afresh(std::uint8_t byte, std::deque<Key>& keys);
     void finish_csi(std::uint8_t final_byte, std::deque<Key>& keys);
     void start_escape(std::uint8_t byte, std::deque<Key>& keys);
 

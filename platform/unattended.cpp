@@ -167,74 +167,87 @@ std::optional<Key> UnattendedKeyboard::wait_key() {
 
 std::string UnattendedKeyboard::take_encoded(std::string_view bytes, bool at_end) {
     held_.append(bytes);
-    if (encoding_ == Encoding::undecided) {
-        struct Mark {
-            std::string_view bytes;
-            Encoding encoding;
-        };
-        constexpr Mark marks[] = {{"\xEF\xBB\xBF", Encoding::utf8},
-                                  {"\xFF\xFE", Encoding::utf16le},
-                                  {"\xFE\xFF", Encoding::utf16be}};
-        for (const Mark& mark : marks) {
-            if (held_.starts_with(mark.bytes)) {
-                encoding_ = mark.encoding;
-                held_.erase(0, mark.bytes.size());
-                characters_.emplace(Charset::utf8());
-                break;
-            }
-            if (!at_end && mark.bytes.starts_with(held_)) return "";  // too few bytes to tell
-        }
-        if (encoding_ == Encoding::undecided) encoding_ = Encoding::as_given;
+    if (encoding_ == Encoding::undecided && !take_byte_order_mark(at_end)) return "";
+    if (encoding_ == Encoding::utf16le || encoding_ == Encoding::utf16be) {
+        return take_utf16(at_end);
+    }
+    if (encoding_ == Encoding::as_given && utf8_when_valid_ && !beyond_ascii_seen_ &&
+        !tell_utf8(at_end)) {
+        return "";
     }
     std::string text;
-    if (encoding_ == Encoding::utf16le || encoding_ == Encoding::utf16be) {
-        const bool little = encoding_ == Encoding::utf16le;
-        std::size_t at = 0;
-        auto unit = [&](std::size_t index) {
-            const auto first = static_cast<std::uint8_t>(held_[index]);
-            const auto second = static_cast<std::uint8_t>(held_[index + 1]);
-            return static_cast<std::uint32_t>(little ? first | second << 8 : second | first << 8);
-        };
-        while (at + 2 <= held_.size()) {
-            std::uint32_t code = unit(at);
-            std::size_t used = 2;
-            if (code >= 0xD800 && code <= 0xDBFF) {
-                if (at + 4 > held_.size()) break;  // the low half is still to come
-                const std::uint32_t low = unit(at + 2);
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                    used = 4;
-                } else {
-                    code = 0xFFFD;
-                }
-            } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                code = 0xFFFD;
-            }
-            text += utf8_of(code);
-            at += used;
-        }
-        held_.erase(0, at);
-        if (at_end) held_.clear();
-        return text;
-    }
-    if (encoding_ == Encoding::as_given && utf8_when_valid_ && !beyond_ascii_seen_) {
-        // The first character beyond ASCII decides: valid UTF-8 makes the rest UTF-8 too.
-        const auto first = std::ranges::find_if(
-            held_, [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; });
-        if (first != held_.end()) {
-            const std::string_view rest(first, held_.end());
-            const std::size_t length = utf8_sequence_length(static_cast<std::uint8_t>(rest[0]));
-            if (length > rest.size() && !at_end) return "";  // the rest is still to come
-            beyond_ascii_seen_ = true;
-            if (length >= 2 && length <= rest.size() &&
-                Charset::utf8().typed(rest.substr(0, length)).typed == Charset::Typed::whole) {
-                encoding_ = Encoding::utf8;
-                characters_.emplace(Charset::utf8());
-            }
-        }
-    }
     text.swap(held_);
     return text;
+}
+
+bool UnattendedKeyboard::take_byte_order_mark(bool at_end) {
+    struct Mark {
+        std::string_view bytes;
+        Encoding encoding;
+    };
+    constexpr Mark marks[] = {{"\xEF\xBB\xBF", Encoding::utf8},
+                              {"\xFF\xFE", Encoding::utf16le},
+                              {"\xFE\xFF", Encoding::utf16be}};
+    for (const Mark& mark : marks) {
+        if (held_.starts_with(mark.bytes)) {
+            encoding_ = mark.encoding;
+            held_.erase(0, mark.bytes.size());
+            characters_.emplace(Charset::utf8());
+            return true;
+        }
+        if (!at_end && mark.bytes.starts_with(held_)) return false;  // too few bytes to tell
+    }
+    encoding_ = Encoding::as_given;
+    return true;
+}
+
+std::string UnattendedKeyboard::take_utf16(bool at_end) {
+    const bool little = encoding_ == Encoding::utf16le;
+    auto unit = [&](std::size_t index) {
+        const auto first = static_cast<std::uint8_t>(held_[index]);
+        const auto second = static_cast<std::uint8_t>(held_[index + 1]);
+        return static_cast<std::uint32_t>(little ? first | second << 8 : second | first << 8);
+    };
+    std::string text;
+    std::size_t at = 0;
+    while (at + 2 <= held_.size()) {
+        std::uint32_t code = unit(at);
+        std::size_t used = 2;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            if (at + 4 > held_.size()) break;  // the low half is still to come
+            const std::uint32_t low = unit(at + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                used = 4;
+            } else {
+                code = 0xFFFD;
+            }
+        } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        text += utf8_of(code);
+        at += used;
+    }
+    held_.erase(0, at);
+    if (at_end) held_.clear();
+    return text;
+}
+
+bool UnattendedKeyboard::tell_utf8(bool at_end) {
+    // The first character beyond ASCII decides: valid UTF-8 makes the rest UTF-8 too.
+    const auto first =
+        std::ranges::find_if(held_, [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; });
+    if (first == held_.end()) return true;
+    const std::string_view rest(first, held_.end());
+    const std::size_t length = utf8_sequence_length(static_cast<std::uint8_t>(rest[0]));
+    if (length > rest.size() && !at_end) return false;  // the rest is still to come
+    beyond_ascii_seen_ = true;
+    if (length >= 2 && length <= rest.size() &&
+        Charset::utf8().typed(rest.substr(0, length)).typed == Charset::Typed::whole) {
+        encoding_ = Encoding::utf8;
+        characters_.emplace(Charset::utf8());
+    }
+    return true;
 }
 
 void UnattendedKeyboard::decode(std::string_view bytes) {

@@ -102,6 +102,14 @@ class UnattendedKeyboard final : public Keyboard {
     enum class Encoding : std::uint8_t { undecided, as_given, utf8, utf16le, utf16be };
     // The bytes of the input in the encoding the keys are read in; some may wait for more.
     std::string take_encoded(std::string_view bytes, bool at_end);
+    // The byte-order mark the input begins with, if any, decides its encoding; false while too
+    // few bytes came to tell.
+    bool take_byte_order_mark(bool at_end);
+    // The held UTF-16 bytes as UTF-8, but for half a character still to come.
+    std::string take_utf16(bool at_end);
+    // Input without a mark: its first character beyond ASCII tells whether it is UTF-8; false
+    // while that character's rest is still to come.
+    bool tell_utf8(bool at_end);
     void decode(std::string_view bytes);
 
     Input input_;

@@ -165,6 +165,44 @@ void NameResolver::note_created(const std::string& host_path) {
     if (!added && name < at->second) at->second = name;
 }
 
+std::optional<std::string> NameResolver::working_spelling(const DosLocation* here,
+                                                          const std::vector<std::string>& host_path,
+                                                          const std::string& component) {
+    if (here == nullptr || host_path.size() >= here->host_path.size() ||
+        !std::equal(host_path.begin(), host_path.end(), here->host_path.begin())) {
+        return std::nullopt;
+    }
+    const std::string& on_the_way = here->host_path[host_path.size()];
+    if (fold_name_case(trim_component(utf8_to_cp437(on_the_way, unmapped_character))) !=
+        fold_name_case(component)) {
+        return std::nullopt;
+    }
+    return on_the_way;
+}
+
+bool NameResolver::step_into(const std::string& root, std::vector<std::string>& host_path,
+                             const std::string& component, bool last, HostName& result) {
+    const std::string directory = join_host(root, host_path);
+    const std::string wanted = cp437_to_utf8(component);
+    const Entry entry = find_entry(directory, wanted);
+    if (entry.error != 0 || entry.host_error != 0) {
+        result.error = entry.error;
+        result.host_error = entry.host_error;
+        return false;
+    }
+    if (last) {
+        result.exists = entry.name.has_value();
+        host_path.push_back(entry.name.value_or(wanted));
+        return true;
+    }
+    if (!entry.name || !is_directory(join_host(directory, {*entry.name}))) {
+        result.error = path_not_found;
+        return false;
+    }
+    host_path.push_back(*entry.name);
+    return true;
+}
+
 HostName NameResolver::resolve(std::string_view name, const DosLocation* current) {
     HostName result;
     const DosName parsed = parse_dos_name(name);
@@ -202,33 +240,13 @@ HostName NameResolver::resolve(std::string_view name, const DosLocation* current
             result.device = parsed.device;
             return result;
         }
-        if (!last && here != nullptr && host_path.size() < here->host_path.size() &&
-            std::equal(host_path.begin(), host_path.end(), here->host_path.begin())) {
-            const std::string& on_the_way = here->host_path[host_path.size()];
-            if (fold_name_case(trim_component(utf8_to_cp437(on_the_way, unmapped_character))) ==
-                fold_name_case(component)) {
-                host_path.push_back(on_the_way);
+        if (!last) {
+            if (const auto spelled = working_spelling(here, host_path, component)) {
+                host_path.push_back(*spelled);
                 continue;
             }
         }
-        const std::string directory = join_host(root, host_path);
-        const std::string wanted = cp437_to_utf8(component);
-        const Entry entry = find_entry(directory, wanted);
-        if (entry.error != 0 || entry.host_error != 0) {
-            result.error = entry.error;
-            result.host_error = entry.host_error;
-            return result;
-        }
-        if (!last) {
-            if (!entry.name || !is_directory(join_host(directory, {*entry.name}))) {
-                result.error = path_not_found;
-                return result;
-            }
-            host_path.push_back(*entry.name);
-            continue;
-        }
-        result.exists = entry.name.has_value();
-        host_path.push_back(entry.name.value_or(wanted));
+        if (!step_into(root, host_path, component, last, result)) return result;
     }
     // A name that ends in "." or ".." names a directory.
     if (parts.back() == "." || parts.back() == "..") result.exists = true;

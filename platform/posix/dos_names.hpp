@@ -72,6 +72,15 @@ class NameResolver {
         int host_error = 0;
     };
     Entry find_entry(const std::string& directory, const std::string& wanted);
+    // A directory on the way to the working directory, spelled as the working directory is
+    // (its host name, whatever other name folds alike); nothing off that way.
+    static std::optional<std::string> working_spelling(const DosLocation* here,
+                                                       const std::vector<std::string>& host_path,
+                                                       const std::string& component);
+    // One component of a name found in the directory `host_path` stands for: a directory on
+    // the way, or the last component, which need not exist. False with the error in `result`.
+    bool step_into(const std::string& root, std::vector<std::string>& host_path,
+                   const std::string& component, bool last, HostName& result);
 
     DriveMap drives_;
     // Each listed directory: the folded name of each entry to the first entry in byte order.
