@@ -8,11 +8,7 @@ namespace {
 
 constexpr std::uint8_t escape = escape_byte;
 constexpr std::uint8_t backspace = backspace_byte;
-constexpr std::uint8_t del = 0x7F;
-constexpr Key no_character{0, false};
-constexpr Key left_arrow{0, true};
 constexpr std::uint8_t bell = 0x07;
-constexpr std::uint8_t enter = 0x0D;
 // A sequence's parameters beyond this are not kept (no answer has so many).
 constexpr std::size_t longest_parameters = 64;
 // Reports beyond this that nobody took are dropped.
@@ -50,16 +46,16 @@ bool KeyDecoder::continue_sequence(std::uint8_t byte, std::deque<Key>& keys) {
             return true;
         case State::ss3:
             // The keypad's Enter in application mode is Enter.
-            keys.push_back(byte == 'D'   ? left_arrow
-                           : byte == 'M' ? Key{enter, false}
-                                         : no_character);
+            keys.push_back(byte == 'D'   ? left_arrow_key
+                           : byte == 'M' ? Key{enter_byte, false}
+                                         : no_character_key);
             state_ = State::idle;
             return true;
         case State::linux_function:
             // The Linux console's F1 to F5: ESC [ [ and a letter; without one the byte starts
             // afresh.
             state_ = State::idle;
-            keys.push_back(no_character);
+            keys.push_back(no_character_key);
             return byte >= 0x40 && byte <= 0x7E;
         case State::csi:
             return continue_csi(byte, keys);
@@ -95,7 +91,7 @@ bool KeyDecoder::continue_csi(std::uint8_t byte, std::deque<Key>& keys) {
     if (byte == '$' && !collected_.empty() &&
         std::ranges::all_of(collected_, [](char c) { return c >= '0' && c <= '9'; })) {
         state_ = State::idle;
-        keys.push_back(no_character);
+        keys.push_back(no_character_key);
         return true;
     }
     if (byte >= 0x20 && byte <= 0x3F) {
@@ -107,14 +103,14 @@ bool KeyDecoder::continue_csi(std::uint8_t byte, std::deque<Key>& keys) {
         finish_csi(byte, keys);
         return true;
     }
-    keys.push_back(no_character);  // a broken sequence; the byte starts afresh
+    keys.push_back(no_character_key);  // a broken sequence; the byte starts afresh
     return false;
 }
 
 void KeyDecoder::start_afresh(std::uint8_t byte, std::deque<Key>& keys) {
     if (byte == escape) {
         state_ = State::escape;
-    } else if (byte == del) {
+    } else if (byte == delete_byte) {
         keys.push_back(Key{backspace, false});
     } else if (byte < 0x80) {
         keys.push_back(Key{byte, false});
@@ -137,7 +133,7 @@ void KeyDecoder::start_escape(std::uint8_t byte, std::deque<Key>& keys) {
     } else if (std::string_view("]P_^X").find(static_cast<char>(byte)) != std::string_view::npos) {
         state_ = State::string;  // OSC, DCS, APC, PM, SOS: up to BEL or ST, dropped
     } else {
-        keys.push_back(no_character);  // Alt with a key
+        keys.push_back(no_character_key);  // Alt with a key
     }
 }
 
@@ -151,7 +147,7 @@ bool TypedCharacters::take(std::uint8_t byte, std::deque<Key>& keys) {
         keys.push_back(Key{character.byte, false});
         return true;
     }
-    keys.push_back(no_character);
+    keys.push_back(no_character_key);
     return alone;
 }
 
@@ -178,7 +174,7 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, std::deque<Key>& keys) {
         std::string_view::npos;
     if (!marked && !intermediates && key_final && !position_report) {
         const bool plain = parameters.empty() || parameters == "1";
-        keys.push_back(final_byte == 'D' && plain ? left_arrow : no_character);
+        keys.push_back(final_byte == 'D' && plain ? left_arrow_key : no_character_key);
         return;
     }
     if (reports_.size() < most_reports) {
@@ -204,7 +200,7 @@ void KeyDecoder::expire(std::deque<Key>& keys) {
     const Pending was = pending();
     if (was == Pending::none) return;
     if (was == Pending::escape)
-        keys.push_back(state_ == State::escape ? Key{escape, false} : no_character);
+        keys.push_back(state_ == State::escape ? Key{escape, false} : no_character_key);
     state_ = State::idle;
 }
 

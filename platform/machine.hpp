@@ -56,6 +56,24 @@ class ConsoleDevice {
     virtual void note_failure_report() {}
 };
 
+// A console that is one object, screen and keyboard both (a terminal, the Windows console),
+// owned by the device.
+template <class ScreenAndKeyboard>
+class OwnedConsoleDevice : public ConsoleDevice {
+  public:
+    explicit OwnedConsoleDevice(std::unique_ptr<ScreenAndKeyboard> console)
+        : console_(std::move(console)) {}
+    Screen& screen() override { return *console_; }
+    Keyboard& keyboard() override { return *console_; }
+    void restore() override { console_->restore(); }
+
+  protected:
+    ScreenAndKeyboard* console() { return console_.get(); }
+
+  private:
+    std::unique_ptr<ScreenAndKeyboard> console_;
+};
+
 // The machine the program runs on: what start-up probes, the handlers it puts in place, the
 // standard streams, the console and the file services.
 class Machine {

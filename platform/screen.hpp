@@ -45,10 +45,17 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
-// The character bytes of the keys that edit a reply, as the PC keyboard gives them.
+// The character bytes of the keys that edit a reply, as the PC keyboard gives them, and of the
+// keys that come near them: Ctrl+Enter (the line feed) and Ctrl+Backspace (DEL), which a
+// terminal sends for Backspace.
 inline constexpr std::uint8_t enter_byte = 0x0D;
 inline constexpr std::uint8_t backspace_byte = 0x08;
 inline constexpr std::uint8_t escape_byte = 0x1B;
+inline constexpr std::uint8_t line_feed_byte = 0x0A;
+inline constexpr std::uint8_t delete_byte = 0x7F;
+// The Left arrow, and a key without a character (a function key, Alt with a key).
+inline constexpr Key left_arrow_key{0, true};
+inline constexpr Key no_character_key{0, false};
 
 class Keyboard {
   public:

@@ -267,7 +267,7 @@ void UnattendedKeyboard::decode(std::string_view bytes) {
         line_begun_ = byte != '\r' && byte != '\n';
         if (!line_begun_) {
             keys_.push_back(enter);
-        } else if (byte == 0x7F) {
+        } else if (byte == delete_byte) {
             keys_.push_back(backspace);
         } else {
             keys_.push_back(Key{byte, false});  // BS and ESC edit as the keys do

@@ -15,7 +15,6 @@
 namespace topic_export::platform {
 namespace {
 
-constexpr Handle first_handle = 5;
 using dos_codes::access_denied;
 using dos_codes::invalid_drive;
 using dos_codes::path_not_found;
@@ -60,12 +59,10 @@ bool locks_unsupported(int host_error) {
 
 }  // namespace
 
-PosixDosFiles::PosixDosFiles(DriveMap drives) : names_(std::move(drives)), handles_(first_handle) {}
+PosixDosFiles::PosixDosFiles(DriveMap drives) : names_(std::move(drives)) {}
 
 PosixDosFiles::~PosixDosFiles() {
-    for (auto& handle : handles_) {
-        if (handle.fd >= 0) ::close(handle.fd);
-    }
+    handles_.close_every([](int fd) { ::close(fd); });
 }
 
 bool PosixDosFiles::fail(int host_error, HostCall call) {
@@ -81,26 +78,18 @@ bool PosixDosFiles::interrupted() {
 }
 
 PosixDosFiles::OpenHandle* PosixDosFiles::find(Handle handle) {
-    if (handle < handles_.size() && handles_[handle].fd >= 0) return &handles_[handle];
-    fail(EBADF, HostCall::other);
-    return nullptr;
+    OpenHandle* open = handles_.find(handle);
+    if (open == nullptr) fail(EBADF, HostCall::other);
+    return open;
 }
 
 std::optional<Handle> PosixDosFiles::keep(int fd, bool device, Access access) {
-    const OpenHandle opened{fd, 0, device, access};
-    for (std::size_t index = first_handle; index < handles_.size(); ++index) {
-        if (handles_[index].fd < 0) {
-            handles_[index] = opened;
-            return static_cast<Handle>(index);
-        }
-    }
-    if (handles_.size() > 0xFFFF) {
+    const auto handle = handles_.keep(fd, device, access);
+    if (!handle) {
         ::close(fd);
         fail(EMFILE, HostCall::open);
-        return std::nullopt;
     }
-    handles_.push_back(opened);
-    return static_cast<Handle>(handles_.size() - 1);
+    return handle;
 }
 
 std::optional<DosLocation> PosixDosFiles::here() {
@@ -236,11 +225,12 @@ std::optional<std::uint32_t> PosixDosFiles::read(Handle handle, std::span<std::u
     }
     std::size_t done = 0;
     while (done < area.size()) {
-        const ssize_t got = open->device ? ::read(open->fd, area.data() + done, area.size() - done)
-                                         : ::pread(open->fd, area.data() + done, area.size() - done,
-                                                   static_cast<off_t>(open->position + done));
+        const ssize_t got = open->device
+                                ? ::read(open->native, area.data() + done, area.size() - done)
+                                : ::pread(open->native, area.data() + done, area.size() - done,
+                                          static_cast<off_t>(open->position + done));
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
-            if (!go_on_after(errno, open->fd, Awaited{.input = true})) return std::nullopt;
+            if (!go_on_after(errno, open->native, Awaited{.input = true})) return std::nullopt;
             continue;
         }
         if (got < 0) {
@@ -263,7 +253,7 @@ std::optional<std::uint32_t> PosixDosFiles::write(Handle handle,
         return std::nullopt;
     }
     if (bytes.empty()) {
-        if (!open->device && ftruncate(open->fd, static_cast<off_t>(open->position)) != 0) {
+        if (!open->device && ftruncate(open->native, static_cast<off_t>(open->position)) != 0) {
             fail(errno, HostCall::write);
             return std::nullopt;
         }
@@ -272,11 +262,11 @@ std::optional<std::uint32_t> PosixDosFiles::write(Handle handle,
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t put = open->device
-                                ? ::write(open->fd, bytes.data() + done, bytes.size() - done)
-                                : ::pwrite(open->fd, bytes.data() + done, bytes.size() - done,
+                                ? ::write(open->native, bytes.data() + done, bytes.size() - done)
+                                : ::pwrite(open->native, bytes.data() + done, bytes.size() - done,
                                            static_cast<off_t>(open->position + done));
         if (put < 0 && (errno == EINTR || errno == EAGAIN)) {
-            if (go_on_after(errno, open->fd, Awaited{.output = true})) continue;
+            if (go_on_after(errno, open->native, Awaited{.output = true})) continue;
             if (!open->device) open->position += done;
             return std::nullopt;
         }
@@ -297,30 +287,24 @@ std::optional<std::uint64_t> PosixDosFiles::seek(Handle handle, std::int64_t off
                                                  Origin origin) {
     OpenHandle* open = find(handle);
     if (open == nullptr) return std::nullopt;
-    if (open->device) return 0;
     std::uint64_t length = 0;
-    if (origin == Origin::end) {
+    if (origin == Origin::end && !open->device) {
         struct stat info {};
-        if (fstat(open->fd, &info) != 0) {
+        if (fstat(open->native, &info) != 0) {
             fail(errno, HostCall::other);
             return std::nullopt;
         }
         length = static_cast<std::uint64_t>(info.st_size);
     }
-    const auto target = seek_target(open->position, length, offset, origin);
-    if (!target) {
-        fail(EINVAL, HostCall::other);
-        return std::nullopt;
-    }
-    open->position = *target;
-    return open->position;
+    const auto moved = OpenHandles<int>::move(*open, length, offset, origin);
+    if (!moved) fail(EINVAL, HostCall::other);
+    return moved;
 }
 
 bool PosixDosFiles::close(Handle handle) {
     OpenHandle* open = find(handle);
     if (open == nullptr) return false;
-    const int fd = open->fd;
-    *open = OpenHandle{};
+    const int fd = handles_.release(*open);
     if (::close(fd) != 0 && errno != EINTR) return fail(errno, HostCall::write);
     return true;
 }

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/dos_files.hpp"
+#include "platform/open_handles.hpp"
 #include "platform/posix/descriptor_link.hpp"
 #include "platform/posix/dos_names.hpp"
 #include "platform/posix/host_errors.hpp"
 
 namespace topic_export::platform {
 
-// The DOS file services on the host file system. Each handle keeps its own position, so a
-// move costs no call to the host and a read or write at it is one positioned call.
+// The DOS file services on the host file system.
 //
 // What keeps an installation safe on the host: a create never empties an existing file; no
 // open waits (FIFOs, sockets and character devices are opened without blocking and are
@@ -40,12 +38,7 @@ class PosixDosFiles final : public DosFiles {
     void lose_working_directory(int host_error) { lost_directory_error_ = host_error; }
 
   private:
-    struct OpenHandle {
-        int fd = -1;
-        std::uint64_t position = 0;
-        bool device = false;
-        Access access = Access::read_write;
-    };
+    using OpenHandle = OpenHandles<int>::Open;
 
     std::optional<Handle> open_host(std::string_view name, Access access, Sharing sharing,
                                     bool create);
@@ -62,7 +55,7 @@ class PosixDosFiles final : public DosFiles {
 
     int lost_directory_error_ = 0;
     NameResolver names_;
-    std::vector<OpenHandle> handles_;  // index = DOS handle; 0 to 4 are the standard ones
+    OpenHandles<int> handles_{-1};
     DosError last_error_;
 };
 

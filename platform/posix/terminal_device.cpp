@@ -15,18 +15,6 @@
 namespace topic_export::platform {
 namespace {
 
-class TerminalDevice final : public ConsoleDevice {
-  public:
-    explicit TerminalDevice(std::unique_ptr<PosixTerminal> terminal)
-        : terminal_(std::move(terminal)) {}
-    Screen& screen() override { return *terminal_; }
-    Keyboard& keyboard() override { return *terminal_; }
-    void restore() override { terminal_->restore(); }
-
-  private:
-    std::unique_ptr<PosixTerminal> terminal_;
-};
-
 std::unique_ptr<PosixTerminal> open_controlling_terminal(OutputKind output) {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) return PosixTerminal::open_on(fd, true, output);
@@ -76,7 +64,7 @@ std::unique_ptr<ConsoleDevice> open_terminal_console() {
     if (!terminal) terminal = open_standard_terminal(output);
     if (!terminal) return nullptr;
     if (output == OutputKind::lines) return dumb_terminal_device(std::move(terminal));
-    return std::make_unique<TerminalDevice>(std::move(terminal));
+    return std::make_unique<OwnedConsoleDevice<PosixTerminal>>(std::move(terminal));
 }
 
 }  // namespace topic_export::platform

@@ -58,13 +58,14 @@ std::optional<ConsoleKey> console_key_of(const KEY_EVENT_RECORD& event) {
         case VK_CANCEL:
             return ConsoleKey{Key{}, true};
         case VK_RETURN:  // Ctrl+Enter is the line feed on the PC
-            return ConsoleKey{Key{static_cast<std::uint8_t>(with_ctrl ? 0x0A : 0x0D), false}};
+            return ConsoleKey{Key{with_ctrl ? line_feed_byte : enter_byte, false}};
         case VK_BACK:  // Ctrl+Backspace is DEL
-            return ConsoleKey{Key{static_cast<std::uint8_t>(with_ctrl ? 0x7F : 0x08), false}};
+            return ConsoleKey{Key{with_ctrl ? delete_byte : backspace_byte, false}};
         case VK_ESCAPE:
-            return ConsoleKey{Key{0x1B, false}};  // the console gives Esc without its character
+            return ConsoleKey{
+                Key{escape_byte, false}};  // the console gives Esc without its character
         case VK_LEFT:
-            return ConsoleKey{Key{0, true}};
+            return ConsoleKey{left_arrow_key};
         default:
             break;
     }
@@ -73,10 +74,10 @@ std::optional<ConsoleKey> console_key_of(const KEY_EVENT_RECORD& event) {
     const DWORD state = event.dwControlKeyState;
     const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
     const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-    if (character != 0 && alt && !ctrl) return ConsoleKey{Key{0, false}};
+    if (character != 0 && alt && !ctrl) return ConsoleKey{no_character_key};
     if (character != 0) return ConsoleKey{Key{cp437_of_code_unit(character).value_or(0), false}};
     if (is_modifier(key) || key == 0) return std::nullopt;
-    return ConsoleKey{Key{0, false}};  // a key without a character
+    return ConsoleKey{no_character_key};
 }
 
 ConsoleInput::ConsoleInput(HANDLE input) : input_(input) {

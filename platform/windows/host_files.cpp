@@ -11,7 +11,6 @@
 namespace topic_export::platform {
 namespace {
 
-constexpr std::size_t first_file_handle = 5;
 constexpr DWORD invalid_handle = ERROR_INVALID_HANDLE;
 constexpr DWORD negative_seek = ERROR_NEGATIVE_SEEK;
 constexpr DWORD invalid_drive = ERROR_INVALID_DRIVE;
@@ -95,12 +94,10 @@ std::variant<std::wstring, DWORD> host_path_of(std::string_view dos_name) {
 
 }  // namespace
 
-WindowsDosFiles::WindowsDosFiles() : handles_(first_file_handle) {}
+WindowsDosFiles::WindowsDosFiles() = default;
 
 WindowsDosFiles::~WindowsDosFiles() {
-    for (auto& open : handles_) {
-        if (open.handle != INVALID_HANDLE_VALUE) CloseHandle(open.handle);
-    }
+    handles_.close_every([](HANDLE handle) { CloseHandle(handle); });
 }
 
 bool WindowsDosFiles::fail(DWORD error) {
@@ -109,11 +106,9 @@ bool WindowsDosFiles::fail(DWORD error) {
 }
 
 WindowsDosFiles::OpenHandle* WindowsDosFiles::find(Handle handle) {
-    if (handle >= handles_.size() || handles_[handle].handle == INVALID_HANDLE_VALUE) {
-        fail(invalid_handle);
-        return nullptr;
-    }
-    return &handles_[handle];
+    OpenHandle* open = handles_.find(handle);
+    if (open == nullptr) fail(invalid_handle);
+    return open;
 }
 
 std::optional<Handle> WindowsDosFiles::open_host(std::string_view name, Access access,
@@ -134,19 +129,12 @@ std::optional<Handle> WindowsDosFiles::open_host(std::string_view name, Access a
         return std::nullopt;
     }
     const bool device = GetFileType(handle) == FILE_TYPE_CHAR;
-    for (std::size_t index = first_file_handle; index < handles_.size(); ++index) {
-        if (handles_[index].handle == INVALID_HANDLE_VALUE) {
-            handles_[index] = OpenHandle{handle, 0, device, access};
-            return static_cast<Handle>(index);
-        }
-    }
-    if (handles_.size() > std::numeric_limits<Handle>::max()) {
+    const auto kept = handles_.keep(handle, device, access);
+    if (!kept) {
         CloseHandle(handle);
         fail(ERROR_TOO_MANY_OPEN_FILES);
-        return std::nullopt;
     }
-    handles_.push_back(OpenHandle{handle, 0, device, access});
-    return static_cast<Handle>(handles_.size() - 1);
+    return kept;
 }
 
 std::optional<Handle> WindowsDosFiles::open(std::string_view name, Access access, Sharing sharing) {
@@ -175,7 +163,7 @@ std::optional<std::uint32_t> WindowsDosFiles::read(Handle handle, std::span<std:
     }
     DWORD got = 0;
     OVERLAPPED where = at_offset(open->position);
-    const BOOL done = ReadFile(open->handle, area.data(), static_cast<DWORD>(area.size()), &got,
+    const BOOL done = ReadFile(open->native, area.data(), static_cast<DWORD>(area.size()), &got,
                                open->device ? nullptr : &where);
     if (!done && GetLastError() != ERROR_HANDLE_EOF && GetLastError() != ERROR_BROKEN_PIPE) {
         fail(GetLastError());
@@ -198,8 +186,8 @@ std::optional<std::uint32_t> WindowsDosFiles::write(Handle handle,
         // A write of nothing cuts the file at the position.
         LARGE_INTEGER position{};
         position.QuadPart = static_cast<LONGLONG>(open->position);
-        if (!SetFilePointerEx(open->handle, position, nullptr, FILE_BEGIN) ||
-            !SetEndOfFile(open->handle)) {
+        if (!SetFilePointerEx(open->native, position, nullptr, FILE_BEGIN) ||
+            !SetEndOfFile(open->native)) {
             fail(GetLastError());
             return std::nullopt;
         }
@@ -207,7 +195,7 @@ std::optional<std::uint32_t> WindowsDosFiles::write(Handle handle,
     }
     DWORD put = 0;
     OVERLAPPED where = at_offset(open->position);
-    if (!WriteFile(open->handle, bytes.data(), static_cast<DWORD>(bytes.size()), &put,
+    if (!WriteFile(open->native, bytes.data(), static_cast<DWORD>(bytes.size()), &put,
                    open->device ? nullptr : &where)) {
         const DWORD error = GetLastError();
         // DOS reports a full disk as a short write.
@@ -224,27 +212,21 @@ std::optional<std::uint64_t> WindowsDosFiles::seek(Handle handle, std::int64_t o
                                                    Origin origin) {
     OpenHandle* open = find(handle);
     if (open == nullptr) return std::nullopt;
-    if (open->device) return 0;
     LARGE_INTEGER length{};
-    if (origin == Origin::end && !GetFileSizeEx(open->handle, &length)) {
+    if (origin == Origin::end && !open->device && !GetFileSizeEx(open->native, &length)) {
         fail(GetLastError());
         return std::nullopt;
     }
-    const auto target =
-        seek_target(open->position, static_cast<std::uint64_t>(length.QuadPart), offset, origin);
-    if (!target) {
-        fail(negative_seek);
-        return std::nullopt;
-    }
-    open->position = *target;
-    return open->position;
+    const auto moved = OpenHandles<HANDLE>::move(*open, static_cast<std::uint64_t>(length.QuadPart),
+                                                 offset, origin);
+    if (!moved) fail(negative_seek);
+    return moved;
 }
 
 bool WindowsDosFiles::close(Handle handle) {
     OpenHandle* open = find(handle);
     if (open == nullptr) return false;
-    const BOOL closed = CloseHandle(open->handle);
-    *open = OpenHandle{};
+    const BOOL closed = CloseHandle(handles_.release(*open));
     return closed ? true : fail(GetLastError());
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos_files.hpp"
+#include "platform/open_handles.hpp"
 #include "platform/windows/host_errors.hpp"
 
 namespace topic_export::platform {
@@ -40,19 +41,14 @@ class WindowsDosFiles final : public DosFiles {
     void lose_working_directory(DWORD error) { lost_directory_error_ = error; }
 
   private:
-    struct OpenHandle {
-        HANDLE handle = INVALID_HANDLE_VALUE;
-        std::uint64_t position = 0;
-        bool device = false;
-        Access access = Access::read_write;
-    };
+    using OpenHandle = OpenHandles<HANDLE>::Open;
 
     std::optional<Handle> open_host(std::string_view name, Access access, Sharing sharing,
                                     DWORD disposition);
     OpenHandle* find(Handle handle);
     bool fail(DWORD error);
 
-    std::vector<OpenHandle> handles_;  // index = DOS handle; 0 to 4 are the standard ones
+    OpenHandles<HANDLE> handles_{INVALID_HANDLE_VALUE};
     DosError last_error_;
     DWORD lost_directory_error_ = 0;
 };

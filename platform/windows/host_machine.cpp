@@ -17,19 +17,14 @@
 namespace topic_export::platform {
 namespace {
 
-class ConsoleDeviceOfWindows final : public ConsoleDevice {
+// The console, which a fault gives back while the device stands.
+class ConsoleDeviceOfWindows final : public OwnedConsoleDevice<WindowsConsole> {
   public:
     explicit ConsoleDeviceOfWindows(std::unique_ptr<WindowsConsole> console)
-        : console_(std::move(console)) {
-        note_console_in_use(console_.get());
+        : OwnedConsoleDevice(std::move(console)) {
+        note_console_in_use(this->console());
     }
     ~ConsoleDeviceOfWindows() override { note_console_in_use(nullptr); }
-    Screen& screen() override { return *console_; }
-    Keyboard& keyboard() override { return *console_; }
-    void restore() override { console_->restore(); }
-
-  private:
-    std::unique_ptr<WindowsConsole> console_;
 };
 
 class WindowsMachine final : public Machine {
