@@ -56,19 +56,22 @@ set(windows_host_tests
   platform/windows/wide_glyphs_test.cpp
   platform/windows/wide_names_test.cpp
 )
-# The built executables in a real terminal emulator through a pseudo-terminal.
+# The built executables in a real terminal emulator through a pseudo-terminal, and unattended
+# (unattended_test.cpp) on pipes, files and the journal.
 set(terminal_tests
   end_to_end/dialogue_terminal_test.cpp
   end_to_end/dumb_terminal_terminal_test.cpp
   end_to_end/export_terminal_test.cpp
   end_to_end/fault_matrix_terminal_test.cpp
+  end_to_end/input_terminal_test.cpp
   end_to_end/installation_safety_terminal_test.cpp
   end_to_end/jobs_terminal_test.cpp
   end_to_end/lifecycle_terminal_test.cpp
-  end_to_end/real_terminals_terminal_test.cpp
+  end_to_end/locales_terminal_test.cpp
+  end_to_end/resizes_terminal_test.cpp
   end_to_end/screen_cells_terminal_test.cpp
   end_to_end/terminal_kinds_terminal_test.cpp
-  end_to_end/unattended_terminal_test.cpp
+  end_to_end/unattended_test.cpp
 )
 
 # The host-neutral support (testing/), one library in every build: a memory console, a drive in

@@ -490,5 +490,112 @@ TEST(Jobs, TheQuitKeyIsSeenWhileAnEchoWaitsForAStalledTerminal) {
     EXPECT_EQ(terminal.wait_for_exit_unread(5s), 0);
 }
 
+TEST(Jobs, TheSuspendSignalGivesTheTerminalBackUnderAJobControlShell) {
+    for (const bool during_export : {false, true}) {
+        TestInstallation installation;
+        installation.write_paths();
+        installation.write_topics({{"LONG", 'F'}});
+        installation.write_data(
+            "LONG", std::vector<TestEntry>(during_export ? 20'000 : 3, {"NAME.ZIP", "many"}));
+        // A shell with job control: the stopped program is a job that `fg` continues once the
+        // shell has read a line.
+        TerminalEmulator::Options options = options_for("/bin/sh", installation);
+        options.arguments = {"-c", "set -m; \"$0\"; read -r go; fg", TOPIC_EXPORT_BINARY};
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        const auto program = child_of(terminal.pid());
+        ASSERT_TRUE(program);
+        if (during_export) {
+            terminal.type("C:\\MORQ\r");
+            ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+            terminal.type("F\r");
+            ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+            // Not read, the terminal holds the program up in the middle of it.
+            ASSERT_TRUE(terminal.wait_until_output_stalls(*program));
+        }
+        kill(*program, SIGTSTP);
+        ASSERT_TRUE(terminal.pump_until(
+            [&] { return process_state(*program).value_or(ProcessState{}).state == 'T'; }, 5s));
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()))
+            << during_export;
+        EXPECT_TRUE(terminal.pump_until([&] { return terminal.cursor_visible(); }, 2s))
+            << "the shell's cursor while stopped " << during_export;
+        terminal.type("go\n");
+        if (during_export) {
+            // Continued, the busy program hides the cursor again before it goes on.
+            ASSERT_TRUE(terminal.pump_until([&] {
+                return !same_settings(terminal.settings_before(), terminal.settings_now());
+            }));
+            EXPECT_TRUE(terminal.pump_until([&] { return !terminal.cursor_visible(); }, 2s))
+                << "the cursor during the export after fg";
+        } else {
+            // Continued by `fg`, the program takes the terminal again before the reply is typed.
+            ASSERT_TRUE(terminal.pump_until([&] {
+                return !same_settings(terminal.settings_before(), terminal.settings_now());
+            }));
+            ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+        }
+        ASSERT_EQ(terminal.wait_for_exit(60s), 0) << terminal.screen_text();
+        EXPECT_EQ(installation.listing("LONG").size(), during_export ? 82u * 20'000 : 82u * 3);
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+    }
+}
+
+// A stop and continue at the question: the program takes the terminal again, whether the shell
+// set its own settings while the job was stopped or only after it continued the job (or gave it
+// the terminal only after the continue).
+TEST(Jobs, AStopAndContinueAtTheQuestionTakesTheTerminalAgain) {
+    for (const bool shell_sets_after_the_continue : {false, true}) {
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        // The settings of a program that waits for a key.
+        ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
+        const termios raw = terminal.settings_now();
+        terminal.send_signal(SIGSTOP);
+        ASSERT_TRUE(wait_for_process_state(terminal.pid(), 'T'));
+        // What a shell does when the job stops: its own settings for the terminal.
+        if (!shell_sets_after_the_continue) terminal.set_settings(terminal.settings_before());
+        terminal.send_signal(SIGCONT);
+        if (shell_sets_after_the_continue) {
+            // Continued, the program waits for a key again before the shell sets the terminal.
+            ASSERT_TRUE(wait_for_process_state(terminal.pid(), 'S'));
+            terminal.set_settings(terminal.settings_before());
+        }
+        ASSERT_TRUE(
+            terminal.pump_until([&] { return same_settings(raw, terminal.settings_now()); }, 10s))
+            << shell_sets_after_the_continue;
+        terminal.type("C:\\MORQ\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+        terminal.type("F\r");
+        ASSERT_EQ(terminal.wait_for_exit(), 0);
+        EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? C:\\MORQ");
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
+    }
+}
+
+TEST(Jobs, KeysTypedDuringAnExportStayForTheShellOfAJob) {
+    TestInstallation installation;
+    installation.write_paths();
+    installation.write_topics({{"LONG", 'F'}});
+    installation.write_data("LONG", std::vector<TestEntry>(5'000, {"NAME.ZIP", "many"}));
+    // A job of its own under a job-control shell: the terminal is not read while busy.
+    TerminalEmulator::Options options = options_for("/bin/sh", installation);
+    options.arguments = {"-c", "set -m; \"$0\"; read -r line; echo \"shell read: $line\"",
+                         TOPIC_EXPORT_BINARY};
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+    ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+    // Ctrl+C is a character on the PC: it never ends the export.
+    terminal.type("\x03next\n");
+    ASSERT_EQ(terminal.wait_for_exit(30s), 0);
+    EXPECT_NE(terminal.screen_text().find("shell read: next"), std::string::npos)
+        << terminal.screen_text();
+    EXPECT_NE(terminal.screen_text().find("File Closed"), std::string::npos);
+    EXPECT_EQ(installation.listing("LONG").size(), 82u * 5'000);
+}
+
 }  // namespace
 }  // namespace topic_export::testing

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "testing/posix/processes.hpp"
 #include "testing/posix/session.hpp"
+#include "testing/posix/unattended_run.hpp"
 #include "testing/reports.hpp"
 
 namespace topic_export::testing {
@@ -151,6 +155,69 @@ TEST(Ending, WithoutATerminalOrAStandardOutputTheProgramReports244OnStandardErro
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 244);  // a script sees that nothing ran
     EXPECT_EQ(said, "Error 244\n");
+}
+
+TEST(Ending, ARequestToEndEndsAtOnceWhateverTheProgramWaitsFor) {
+    for (const bool at_start : {true, false}) {
+        TestInstallation installation;
+        write_long_topic(installation);
+        TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+        options.answering =
+            at_start ? TerminalEmulator::Answering::none
+                     : TerminalEmulator::Answering::every_question;  // the start-up waits for an
+                                                                     // answer that never comes
+        TerminalEmulator terminal(options);
+        if (at_start) {
+            terminal.pump_for(100ms);
+        } else {
+            ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+            ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+            ASSERT_TRUE(terminal.wait_until_output_stalls(terminal.pid()));
+        }
+        terminal.send_signal(SIGTERM);
+        EXPECT_EQ(terminal.wait_for_exit_unread(1s), 0) << at_start;
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now())) << at_start;
+    }
+}
+
+TEST(Ending, SignalsThatEndAProcessGiveTheTerminalBack) {
+    for (const int signal : {SIGUSR1, SIGPIPE, SIGALRM, SIGSEGV}) {
+        TestInstallation installation;
+        write_long_topic(installation);
+        TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
+        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+        ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+        terminal.send_signal(signal);
+        const auto status = terminal.wait_for_exit();
+        if (signal == SIGSEGV) {
+            EXPECT_EQ(status, 128 + SIGSEGV);  // the fault's own end, core dump and all
+        } else {
+            EXPECT_EQ(status, 0) << signal;
+            EXPECT_EQ(terminal.screen_text().find("Error"), std::string::npos) << signal;
+            EXPECT_EQ(installation.listing("LONG").size() % 82, 0u) << signal;
+        }
+        EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now())) << signal;
+    }
+}
+
+// Asked to, the program runs unattended where a terminal exists: replies from standard input,
+// the transcript on standard output, the failure number as the status, nothing on the terminal.
+TEST(Ending, AnUnattendedRunAskedForLeavesTheTerminalAlone) {
+    TestInstallation installation;
+    std::ofstream(installation.start() / "replies.txt") << "C:\\MISSING\nF\n";
+    TerminalEmulator::Options options = options_for("/bin/sh", installation);
+    options.arguments = {"-c", "\"$0\" --unattended <replies.txt >log.txt; echo \"status $?\"",
+                         TOPIC_EXPORT_BINARY};
+    TerminalEmulator terminal(options);
+    ASSERT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_EQ(terminal.output(), "status 76\r\n");
+    std::ifstream log(installation.start() / "log.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}),
+              std::string("Path to MORQ Directory? C:\\MISSING\n"
+                          "\n"
+                          "Select Database Topic letter (i.e. F for Files)? F\n"
+                          "\n") +
+                  report_at(76, Step::open_paths_file) + "\n");
 }
 
 }  // namespace

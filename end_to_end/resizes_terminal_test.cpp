@@ -1,0 +1,89 @@
+// The screen as the terminal is resized, at a question and during an export.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "testing/posix/processes.hpp"
+#include "testing/posix/session.hpp"
+
+namespace topic_export::testing {
+namespace {
+
+// The rows of a finished run are the dialogue and whole progress lines in entry order, ended by
+// "File Closed": a row written for the wrong size would overwrite or mix with another.
+void expect_whole_rows(const TerminalEmulator& terminal, int height, int entries) {
+    const std::regex progress(R"(File {10}N(\d{5})\.ZIP {5}exported)");
+    int previous = -1;  // the entry of the row above; -1 when it was no progress line
+    int last_filled = 0;
+    for (int row = 1; row <= height; ++row) {
+        const std::string text = terminal.row_text(row);
+        if (text.empty() || text.starts_with("earlier")) continue;
+        last_filled = row;
+        std::smatch entry;
+        if (std::regex_match(text, entry, progress)) {
+            const int number = std::stoi(entry[1]);
+            if (previous >= 0) {
+                EXPECT_EQ(number, previous + 1) << "row " << row;
+            }
+            previous = number;
+            continue;
+        }
+        previous = -1;
+        EXPECT_TRUE(text == "Path to MORQ Directory? C:\\MORQ" ||
+                    text == std::string(second_question) + " F" || text == "File Closed" ||
+                    text == "LONG     opened for input" || text.starts_with("Number of records is"))
+            << "row " << row << ": " << text;
+    }
+    EXPECT_EQ(terminal.row_text(last_filled), "File Closed");
+    EXPECT_NE(terminal.row_text(last_filled - 1).find(std::to_string(10'000 + entries - 1)),
+              std::string::npos);
+}
+
+TEST(Resizes, TheScreenFollowsAResizeAtTheQuestionAndDuringTheExport) {
+    for (const int entries : {20, 20'000}) {
+        TestInstallation installation;
+        installation.write_paths();
+        installation.write_topics({{"LONG", 'F'}});
+        std::vector<TestEntry> rows;
+        for (int entry = 0; entry < entries; ++entry) {
+            rows.push_back({"N" + std::to_string(10'000 + entry) + ".ZIP", "many"});
+        }
+        installation.write_data("LONG", rows);
+        TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+        for (int row = 1; row < 25; ++row) options.earlier_output += "earlier\r\n";
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        const bool at_the_question = entries == 20;
+        if (at_the_question) {
+            terminal.resize(80, 40);
+            terminal.pump_for(100ms);
+        }
+        ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+        if (!at_the_question) {
+            ASSERT_TRUE(terminal.wait_for_screen_text("exported"));
+            // Not read, the terminal holds the program up in the middle of the export.
+            ASSERT_TRUE(terminal.wait_until_output_stalls(terminal.pid()));
+            terminal.resize(80, 40);
+        }
+        ASSERT_EQ(terminal.wait_for_exit(60s), 0);
+        if (at_the_question) {
+            const std::string screen = terminal.screen_text();
+            EXPECT_NE(
+                screen.find("Path to MORQ Directory? C:\\MORQ\n\n" + std::string(second_question) +
+                            " F\nLONG     opened for input\nNumber of records is  20\n"
+                            "File          N10000.ZIP     exported\n"),
+                std::string::npos)
+                << screen;
+            // All 40 rows are used: the last line ends on the bottom row and scrolls.
+            EXPECT_EQ(terminal.row_text(39), "File Closed") << screen;
+            EXPECT_EQ(terminal.cursor_row(), 40);
+        }
+        expect_whole_rows(terminal, 40, entries);
+        EXPECT_EQ(installation.listing("LONG").size(), 82u * static_cast<std::size_t>(entries));
+    }
+}
+
+}  // namespace
+}  // namespace topic_export::testing
