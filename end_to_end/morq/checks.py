@@ -1,16 +1,27 @@
-"""Scenarios that check many things, each reported on a line of its own: a scenario runs to its
-end and fails when any check failed."""
+"""Scenarios that check many things, each check reported on a line of its own and each a
+subtest of the scenario: a scenario runs to its end and fails when any check failed."""
 
 import os
 import unittest
 
-failures = []
+
+class Scenarios(unittest.TestCase):
+    current = None  # the scenario running: its checks are its subtests
+
+    def setUp(self):
+        Scenarios.current = self
+
+    def tearDown(self):
+        Scenarios.current = None
 
 
 def check(condition, what):
     print(("ok     " if condition else "FAILED ") + what, flush=True)
-    if not condition:
-        failures.append(what)
+    scenario = Scenarios.current
+    if scenario is None:
+        raise RuntimeError("a check outside a scenario: " + what)
+    with scenario.subTest(what):
+        scenario.assertTrue(condition, what)
 
 
 def built(variable):
@@ -19,11 +30,3 @@ def built(variable):
     if not value:
         raise unittest.SkipTest("%s is not set: run the tests through ctest" % variable)
     return value
-
-
-class Scenarios(unittest.TestCase):
-    def setUp(self):
-        failures.clear()
-
-    def tearDown(self):
-        self.assertEqual(failures, [], "checks that failed")

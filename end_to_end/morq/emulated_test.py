@@ -15,16 +15,8 @@ import subprocess
 import tempfile
 
 from morq.checks import Scenarios, built, check
-from morq.records import (THREE_ENTRIES, file_entry, listing_of, paths_record, step_locations,
+from morq.records import (THREE_ENTRIES, failure_locations, file_entry, listing_of, paths_record,
                           topic_row, transcript_lines)
-
-# The steps that these cases fail at.
-CASE_STEPS = {"install": "open_paths_file", "data": "open_data_file", "range": "data_file_range",
-              "listing": "create_listing_file", "full": "write_entry_description"}
-
-def case_locations(deliverable):
-    steps = step_locations(deliverable)
-    return {case: steps[step] for case, step in CASE_STEPS.items()}
 
 
 class Installation:
@@ -46,7 +38,11 @@ class Installation:
         path = self.start / "FILES.BBS"
         return path.read_bytes() if path.exists() else None
 
-    def remove(self):
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        """The folder goes with everything in it, also when a scenario fails."""
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -67,67 +63,61 @@ def run(emulator, program, installation, replies=b"C:\\MORQ\nF\n", file_size=Non
 
 
 def export_byte_for_byte(emulator, program):
-    installation = Installation()
-    code, output = run(emulator, program, installation)
-    check(code == 0, "%s: the export ends with 0 (%r)" % (program.name, code))
-    check(output == "\n".join(transcript_lines("C:\\MORQ")) + "\n",
-          "%s: the transcript: %r" % (program.name, output[:80]))
-    check(installation.listing() == listing_of(THREE_ENTRIES),
-          "%s: the listing byte for byte (246 bytes)" % program.name)
-    installation.remove()
+    with Installation() as installation:
+        code, output = run(emulator, program, installation)
+        check(code == 0, "%s: the export ends with 0 (%r)" % (program.name, code))
+        check(output == "\n".join(transcript_lines("C:\\MORQ")) + "\n",
+              "%s: the transcript: %r" % (program.name, output[:80]))
+        check(installation.listing() == listing_of(THREE_ENTRIES),
+              "%s: the listing byte for byte (246 bytes)" % program.name)
 
 
 def failures_with_their_locations(emulator, program):
-    locations = case_locations(program.name)
+    locations = failure_locations(program.name)
 
     def expect(code, output, number, location, what):
         check(code == number and output.endswith("Error %d at pgm-ctr: %d\n" % (number, location)),
               "%s: %d at %d for %s (%r, %r)" % (program.name, number, location, what, code,
                                                  output[-40:]))
 
-    installation = Installation()
-    code, output = run(emulator, program, installation, b"C:\\NOWHERE\nF\n")
-    expect(code, output, 76, locations["install"], "a missing installation directory")
-    installation.remove()
+    with Installation() as installation:
+        code, output = run(emulator, program, installation, b"C:\\NOWHERE\nF\n")
+        expect(code, output, 76, locations["install"], "a missing installation directory")
 
-    installation = Installation(data="C:\\NODATA")
-    code, output = run(emulator, program, installation)
-    expect(code, output, 76, locations["data"], "a missing data directory")
-    installation.remove()
+    with Installation(data="C:\\NODATA") as installation:
+        code, output = run(emulator, program, installation)
+        expect(code, output, 76, locations["data"], "a missing data directory")
 
     # A data file of 2 GiB and more (sparse): counted with 64-bit lengths, too many records.
-    installation = Installation()
-    with open(installation.morq / "DATA" / "FILES.DAT", "r+b") as data:
-        data.truncate((1 << 31) + 582 * 10)
-    code, output = run(emulator, program, installation)
-    expect(code, output, 6, locations["range"], "a data file of 2 GiB and more")
-    installation.remove()
+    with Installation() as installation:
+        with open(installation.morq / "DATA" / "FILES.DAT", "r+b") as data:
+            data.truncate((1 << 31) + 582 * 10)
+        code, output = run(emulator, program, installation)
+        expect(code, output, 6, locations["range"], "a data file of 2 GiB and more")
 
     # A full disk: the file-size limit, whose signal the program ignores.
-    installation = Installation()
-    code, output = run(emulator, program, installation, file_size=100)
-    expect(code, output, 61, locations["full"], "a full disk")
-    check(installation.listing() == listing_of(THREE_ENTRIES)[:100],
-          "%s: the bytes before the limit are kept" % program.name)
-    installation.remove()
+    with Installation() as installation:
+        code, output = run(emulator, program, installation, file_size=100)
+        expect(code, output, 61, locations["full"], "a full disk")
+        check(installation.listing() == listing_of(THREE_ENTRIES)[:100],
+              "%s: the bytes before the limit are kept" % program.name)
 
     # A read-only listing, as a user whom its permission binds.
     if os.geteuid() == 0:
-        installation = Installation()
-        (installation.start / "FILES.BBS").write_bytes(b"kept")
-        os.chmod(installation.start / "FILES.BBS", 0o444)
-        for path in [installation.morq, installation.morq / "DATA", installation.start]:
-            os.chmod(path, 0o755)
-        nobody = pwd.getpwnam("nobody")
-        os.chown(installation.start / "FILES.BBS", nobody.pw_uid, nobody.pw_gid)
-        # A copy that the unprivileged user can reach, wherever the build lies.
-        reachable = installation.root / program.name
-        shutil.copy(program, reachable)
-        code, output = run(emulator, reachable, installation, user=nobody)
-        expect(code, output, 75, locations["listing"], "a read-only listing")
-        check(installation.listing() == b"kept", "%s: the read-only listing is left as it was"
-              % program.name)
-        installation.remove()
+        with Installation() as installation:
+            (installation.start / "FILES.BBS").write_bytes(b"kept")
+            os.chmod(installation.start / "FILES.BBS", 0o444)
+            for path in [installation.morq, installation.morq / "DATA", installation.start]:
+                os.chmod(path, 0o755)
+            nobody = pwd.getpwnam("nobody")
+            os.chown(installation.start / "FILES.BBS", nobody.pw_uid, nobody.pw_gid)
+            # A copy that the unprivileged user can reach, wherever the build lies.
+            reachable = installation.root / program.name
+            shutil.copy(program, reachable)
+            code, output = run(emulator, reachable, installation, user=nobody)
+            expect(code, output, 75, locations["listing"], "a read-only listing")
+            check(installation.listing() == b"kept", "%s: the read-only listing is left as it was"
+                  % program.name)
 
 
 def emulated():

@@ -95,3 +95,15 @@ def step_locations(deliverable):
     rows = [line.split() for line in table.read_text().splitlines()
             if line.strip() and not line.startswith("#")]
     return {row[0]: int(row[column]) for row in rows}
+
+
+# The failures the scenarios of every host make, each with the step it is reported at.
+FAILURE_STEPS = {"install": "open_paths_file", "data": "open_data_file",
+                 "range": "data_file_range", "listing": "create_listing_file",
+                 "full": "write_entry_description"}
+
+
+def failure_locations(deliverable):
+    """Where each of the scenarios' failures is reported by `deliverable`."""
+    steps = step_locations(deliverable)
+    return {case: steps[step] for case, step in FAILURE_STEPS.items()}

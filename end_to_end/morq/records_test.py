@@ -39,6 +39,12 @@ class GoldenRecords(unittest.TestCase):
         self.assertEqual(len(steps), 36)
         self.assertEqual(steps["close_all_at_end"], 583)
 
+    def test_each_failure_of_the_scenarios_is_reported_at_its_step(self):
+        self.assertEqual(morq_records.failure_locations("topic-export"),
+                         {"install": 363, "data": 667, "range": 727, "listing": 813, "full": 899})
+        self.assertEqual(morq_records.failure_locations("topic-export-386"),
+                         {"install": 363, "data": 666, "range": 726, "listing": 812, "full": 898})
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -14,30 +14,29 @@ import tempfile
 import time
 
 from morq.checks import Scenarios, built, check
-from morq.records import (FIRST_QUESTION, SECOND_QUESTION, THREE_ENTRIES, listing_of,
-                          step_locations, transcript_lines)
+from morq.records import (FIRST_QUESTION, SECOND_QUESTION, THREE_ENTRIES, failure_locations,
+                          listing_of, step_locations, transcript_lines)
 from morq.wine import (HERE, WINE_PREFIX, WINE_RUN, Installation, Pane, dos, program_pid,
                        run_unattended, windows_text)
 
 
 def export_in_a_console(program):
-    installation = Installation()
-    pane = Pane(program, installation.start)
-    try:
-        reply = dos(installation.morq)
-        pane.answer(FIRST_QUESTION, reply)
-        pane.answer(SECOND_QUESTION, "F")
-        code = pane.exit_code()
-        rows = [row.rstrip() for row in pane.rows()]
-        expected = transcript_lines(reply)
-        check(rows[:len(expected)] == expected, "every row of the transcript: %r" % rows[:10])
-        check(all(row == "" for row in rows[len(expected):-1]), "nothing else on the screen")
-        check(code == 0, "exit code 0 after the export (%r)" % code)
-        check(installation.listing() == listing_of(THREE_ENTRIES),
-              "the listing byte for byte (246 bytes)")
-    finally:
-        pane.close()
-        installation.remove()
+    with Installation() as installation:
+        pane = Pane(program, installation.start)
+        try:
+            reply = dos(installation.morq)
+            pane.answer(FIRST_QUESTION, reply)
+            pane.answer(SECOND_QUESTION, "F")
+            code = pane.exit_code()
+            rows = [row.rstrip() for row in pane.rows()]
+            expected = transcript_lines(reply)
+            check(rows[:len(expected)] == expected, "every row of the transcript: %r" % rows[:10])
+            check(all(row == "" for row in rows[len(expected):-1]), "nothing else on the screen")
+            check(code == 0, "exit code 0 after the export (%r)" % code)
+            check(installation.listing() == listing_of(THREE_ENTRIES),
+                  "the listing byte for byte (246 bytes)")
+        finally:
+            pane.close()
 
 
 # The PC screen's glyphs: code page 437's letters and symbols, and its pictures for the control
@@ -54,78 +53,77 @@ def all_glyphs_in_a_console(program):
     # Every byte once, twelve to an entry name: each is a cell of its progress line.
     every_byte = bytes(range(256)) + b" " * 8
     names = [every_byte[at:at + 12] for at in range(0, 264, 12)]
-    installation = Installation(entries=[(name, b"glyphs") for name in names])
-    pane = Pane(program, installation.start)
-    try:
-        pane.answer(FIRST_QUESTION, dos(installation.morq))
-        pane.answer(SECOND_QUESTION, "F")
-        check(pane.exit_code() == 0, "the export of every glyph ends with 0")
-        rows = pane.tmux("capture-pane", "-p", "-t", "run", "-S", "-40").split("\n")
-        shown = [row for row in rows if row.startswith("File   ")]
-        expected = [("File          " + glyphs(name) + "   exported").rstrip() for name in names]
-        check([row.rstrip() for row in shown] == expected,
-              "all 256 glyphs read back from the console's cells: %r"
-              % [r for r, e in zip(shown, expected) if r.rstrip() != e][:2])
-    finally:
-        pane.close()
-        installation.remove()
+    with Installation(entries=[(name, b"glyphs") for name in names]) as installation:
+        pane = Pane(program, installation.start)
+        try:
+            pane.answer(FIRST_QUESTION, dos(installation.morq))
+            pane.answer(SECOND_QUESTION, "F")
+            check(pane.exit_code() == 0, "the export of every glyph ends with 0")
+            rows = pane.tmux("capture-pane", "-p", "-t", "run", "-S", "-40").split("\n")
+            shown = [row for row in rows if row.startswith("File   ")]
+            expected = [("File          " + glyphs(name) + "   exported").rstrip()
+                        for name in names]
+            check([row.rstrip() for row in shown] == expected,
+                  "all 256 glyphs read back from the console's cells: %r"
+                  % [r for r, e in zip(shown, expected) if r.rstrip() != e][:2])
+        finally:
+            pane.close()
 
 
 def editing_keys_in_a_console(program):
-    installation = Installation(topics=((b"UMLAUT", b"\x8e"),))  # the topic letter Ä
-    pane = Pane(program, installation.start)
-    try:
-        reply = dos(installation.morq)
-        check(pane.wait_for(FIRST_QUESTION.strip()), "the first question")
-        # Esc erases the whole reply, Backspace the last character.
-        pane.text("WRONG")
-        check(pane.wait_for(FIRST_QUESTION + "WRONG"), "the reply echoed before Esc")
-        # The console's cursor follows the typed cells.
-        check(pane.wait_until(lambda: pane.cursor() == (len(FIRST_QUESTION) + 6, 1), 5),
-              "the cursor after the typed reply: %r" % (pane.cursor(),))
-        # Wine's console tells a lone Esc from Alt with a key by the pauses around it: a
-        # typist's pause, then the erase is waited for as the screen shows it.
-        time.sleep(0.5)
-        pane.keys("Escape")
-        check(pane.wait_until(lambda: pane.rows()[0].rstrip() == FIRST_QUESTION.rstrip()),
-              "Esc erased the reply")
-        time.sleep(0.5)
-        pane.text(reply + "X")
-        pane.keys("BSpace", "Enter")
-        check(pane.wait_for(SECOND_QUESTION.strip()), "the second question after the edits")
-        # An accented letter, then a key without a character (a NUL, shown as a blank).
-        pane.text("ä")
-        pane.keys("F1", "Enter")
-        code = pane.exit_code()
-        rows = [row.rstrip() for row in pane.rows()]
-        check(rows[0] == FIRST_QUESTION + reply, "Esc and Backspace edited the reply: %r" % rows[0])
-        check(rows[2] == SECOND_QUESTION + "ä", "the accented letter echoed: %r" % rows[2])
-        check(code == 0 and installation.listing("UMLAUT") == listing_of(THREE_ENTRIES),
-              "ä selected the topic Ä")
-    finally:
-        pane.close()
-        installation.remove()
+    with Installation(topics=((b"UMLAUT", b"\x8e"),)) as installation:  # the topic letter Ä
+        pane = Pane(program, installation.start)
+        try:
+            reply = dos(installation.morq)
+            check(pane.wait_for(FIRST_QUESTION.strip()), "the first question")
+            # Esc erases the whole reply, Backspace the last character.
+            pane.text("WRONG")
+            check(pane.wait_for(FIRST_QUESTION + "WRONG"), "the reply echoed before Esc")
+            # The console's cursor follows the typed cells.
+            check(pane.wait_until(lambda: pane.cursor() == (len(FIRST_QUESTION) + 6, 1), 5),
+                  "the cursor after the typed reply: %r" % (pane.cursor(),))
+            # Wine's console tells a lone Esc from Alt with a key by the pauses around it: a
+            # typist's pause, then the erase is waited for as the screen shows it.
+            time.sleep(0.5)
+            pane.keys("Escape")
+            check(pane.wait_until(lambda: pane.rows()[0].rstrip() == FIRST_QUESTION.rstrip()),
+                  "Esc erased the reply")
+            time.sleep(0.5)
+            pane.text(reply + "X")
+            pane.keys("BSpace", "Enter")
+            check(pane.wait_for(SECOND_QUESTION.strip()), "the second question after the edits")
+            # An accented letter, then a key without a character (a NUL, shown as a blank).
+            pane.text("ä")
+            pane.keys("F1", "Enter")
+            code = pane.exit_code()
+            rows = [row.rstrip() for row in pane.rows()]
+            check(rows[0] == FIRST_QUESTION + reply,
+                  "Esc and Backspace edited the reply: %r" % rows[0])
+            check(rows[2] == SECOND_QUESTION + "ä", "the accented letter echoed: %r" % rows[2])
+            check(code == 0 and installation.listing("UMLAUT") == listing_of(THREE_ENTRIES),
+                  "ä selected the topic Ä")
+        finally:
+            pane.close()
 
 
 def break_at_the_second_question(program):
-    installation = Installation()
-    pane = Pane(program, installation.start)
-    try:
-        pane.answer(FIRST_QUESTION, dos(installation.morq))
-        check(pane.wait_for(SECOND_QUESTION.strip()), "the second question")
-        # Wine cannot deliver Ctrl+Break: a CTRL_C_EVENT from outside stands in for it.
-        pid = program_pid(pathlib.Path(program).name, installation.start)
-        check(pid is not None, "the program's process")
-        if pid:
-            os.kill(pid, 2)
-        code = pane.exit_code()
-        rows = [row.rstrip() for row in pane.rows()]
-        check(code == 0, "the break end gives exit code 0 (%r)" % code)
-        check(not any("Error" in row for row in rows), "the break end shows nothing")
-        check(installation.listing() is None, "nothing exported")
-    finally:
-        pane.close()
-        installation.remove()
+    with Installation() as installation:
+        pane = Pane(program, installation.start)
+        try:
+            pane.answer(FIRST_QUESTION, dos(installation.morq))
+            check(pane.wait_for(SECOND_QUESTION.strip()), "the second question")
+            # Wine cannot deliver Ctrl+Break: a CTRL_C_EVENT from outside stands in for it.
+            pid = program_pid(pathlib.Path(program).name, installation.start)
+            check(pid is not None, "the program's process")
+            if pid:
+                os.kill(pid, 2)
+            code = pane.exit_code()
+            rows = [row.rstrip() for row in pane.rows()]
+            check(code == 0, "the break end gives exit code 0 (%r)" % code)
+            check(not any("Error" in row for row in rows), "the break end shows nothing")
+            check(installation.listing() is None, "nothing exported")
+        finally:
+            pane.close()
 
 
 def break_during_a_long_export(program):
@@ -133,36 +131,35 @@ def break_during_a_long_export(program):
     every entry whose progress line is whole on the screen is in the listing, which holds whole
     lines and at most the one entry more whose line was written before its progress."""
     entries = 32767
-    installation = Installation(entries=[(b"F%07d.ZIP" % n, b"Entry %d" % n)
-                                         for n in range(entries)])
-    pane = Pane(program, installation.start)
-    try:
-        pane.answer(FIRST_QUESTION, dos(installation.morq))
-        pane.answer(SECOND_QUESTION, "F")
-        check(pane.wait_until(lambda: len(installation.listing() or b"") >= 500 * 82, 60),
-              "the export is under way")
-        pid = program_pid(pathlib.Path(program).name, installation.start)
-        check(pid is not None, "the program's process")
-        if pid:
-            os.kill(pid, 2)  # Wine's CTRL_C_EVENT, which stands in for Ctrl+Break
-        code = pane.exit_code(60)
-        check(code == 0, "the break end gives exit code 0 (%r)" % code)
-        shown = [int(row[15:22]) for row in pane.rows()
-                 if row.startswith("File          F") and row.rstrip().endswith("exported")]
-        listing = installation.listing() or b""
-        lines = len(listing) // 82
-        check(bool(shown) and shown[-1] + 1 < entries, "the break came before the end: %r"
-              % shown[-1:])
-        check(len(listing) % 82 == 0, "the listing holds whole lines (%d bytes)" % len(listing))
-        check(listing == listing_of([(b"F%07d.ZIP" % n, b"Entry %d" % n) for n in range(lines)]),
-              "the listing holds the entries in order")
-        last = shown[-1] if shown else -1
-        check(last + 1 <= lines <= last + 2,
-              "the last whole progress line (entry %d) is the listing's last line or the one "
-              "before it (%d lines)" % (last + 1, lines))
-    finally:
-        pane.close()
-        installation.remove()
+    listed = [(b"F%07d.ZIP" % n, b"Entry %d" % n) for n in range(entries)]
+    with Installation(entries=listed) as installation:
+        pane = Pane(program, installation.start)
+        try:
+            pane.answer(FIRST_QUESTION, dos(installation.morq))
+            pane.answer(SECOND_QUESTION, "F")
+            check(pane.wait_until(lambda: len(installation.listing() or b"") >= 500 * 82, 60),
+                  "the export is under way")
+            pid = program_pid(pathlib.Path(program).name, installation.start)
+            check(pid is not None, "the program's process")
+            if pid:
+                os.kill(pid, 2)  # Wine's CTRL_C_EVENT, which stands in for Ctrl+Break
+            code = pane.exit_code(60)
+            check(code == 0, "the break end gives exit code 0 (%r)" % code)
+            shown = [int(row[15:22]) for row in pane.rows()
+                     if row.startswith("File          F") and row.rstrip().endswith("exported")]
+            listing = installation.listing() or b""
+            lines = len(listing) // 82
+            check(bool(shown) and shown[-1] + 1 < entries, "the break came before the end: %r"
+                  % shown[-1:])
+            check(len(listing) % 82 == 0, "the listing holds whole lines (%d bytes)" % len(listing))
+            check(listing == listing_of(listed[:lines]),
+                  "the listing holds the entries in order")
+            last = shown[-1] if shown else -1
+            check(last + 1 <= lines <= last + 2,
+                  "the last whole progress line (entry %d) is the listing's last line or the one "
+                  "before it (%d lines)" % (last + 1, lines))
+        finally:
+            pane.close()
 
 
 def console_unit_tests(unit_tests):
@@ -184,154 +181,148 @@ def console_unit_tests(unit_tests):
 
 def failures_unattended(program, locations):
     # A missing installation directory.
-    installation = Installation()
-    code, output = run_unattended(program, installation, b"Z:\\tmp\\NOWHERE\nF\n")
-    check(code == 76 and output.endswith("Error 76 at pgm-ctr: %d\n" % locations["install"]),
-          "76 at %d for a missing installation directory (%r, %r)"
-          % (locations["install"], code, output[-40:]))
-    installation.remove()
+    with Installation() as installation:
+        code, output = run_unattended(program, installation, b"Z:\\tmp\\NOWHERE\nF\n")
+        check(code == 76 and output.endswith("Error 76 at pgm-ctr: %d\n" % locations["install"]),
+              "76 at %d for a missing installation directory (%r, %r)"
+              % (locations["install"], code, output[-40:]))
 
     # A data directory that does not exist.
-    installation = Installation(data="Z:\\tmp\\NODATA")
-    code, output = run_unattended(program, installation, (dos(installation.morq) + "\nF\n").encode())
-    check(code == 76 and output.endswith("Error 76 at pgm-ctr: %d\n" % locations["data"]),
-          "76 at %d for a missing data directory (%r, %r)"
-          % (locations["data"], code, output[-40:]))
-    installation.remove()
+    with Installation(data="Z:\\tmp\\NODATA") as installation:
+        code, output = run_unattended(program, installation,
+                                      (dos(installation.morq) + "\nF\n").encode())
+        check(code == 76 and output.endswith("Error 76 at pgm-ctr: %d\n" % locations["data"]),
+              "76 at %d for a missing data directory (%r, %r)"
+              % (locations["data"], code, output[-40:]))
 
     # A read-only listing, as a user whom the read-only attribute binds.
-    installation = Installation()
-    listing = installation.start / "FILES.BBS"
-    listing.write_bytes(b"kept")
-    for path in [installation.root, installation.morq, installation.morq / "DATA",
-                 installation.start]:
-        os.chmod(path, 0o755)
-    os.chmod(listing, 0o444)
-    if os.geteuid() == 0:
-        shutil.chown(listing, "nobody", "nogroup")
-    code, output = run_unattended(program, installation,
-                                  (dos(installation.morq) + "\nF\n").encode(), as_nobody=True)
-    check(code == 75 and output.endswith("Error 75 at pgm-ctr: %d\n" % locations["listing"])
-          and listing.read_bytes() == b"kept",
-          "75 at %d for a read-only listing, left as it was (%r, %r)"
-          % (locations["listing"], code, output[-40:]))
-    installation.remove()
+    with Installation() as installation:
+        listing = installation.start / "FILES.BBS"
+        listing.write_bytes(b"kept")
+        for path in [installation.root, installation.morq, installation.morq / "DATA",
+                     installation.start]:
+            os.chmod(path, 0o755)
+        os.chmod(listing, 0o444)
+        if os.geteuid() == 0:
+            shutil.chown(listing, "nobody", "nogroup")
+        code, output = run_unattended(program, installation,
+                                      (dos(installation.morq) + "\nF\n").encode(), as_nobody=True)
+        check(code == 75 and output.endswith("Error 75 at pgm-ctr: %d\n" % locations["listing"])
+              and listing.read_bytes() == b"kept",
+              "75 at %d for a read-only listing, left as it was (%r, %r)"
+              % (locations["listing"], code, output[-40:]))
 
     # A full disk while a description is written: a small volume for the start directory.
     entries = [(b"FILE%04d.ZIP" % n, b"entry %d" % n) for n in range(250)]
-    installation = Installation(entries=entries)
-    volume = installation.root / "SMALL"
-    volume.mkdir()
-    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", str(volume)],
-                             capture_output=True).returncode == 0
-    if not mounted:
-        print("skip   no small volume can be mounted here: MainFlowOnWindows injects the short"
-              " write")
-        installation.remove()
-        return
-    try:
-        installation.start = volume
-        code, output = run_unattended(program, installation,
-                                      (dos(installation.morq) + "\nF\n").encode())
-        check(code == 61 and output.endswith("Error 61 at pgm-ctr: %d\n" % locations["full"]),
-              "61 at %d for a full disk while a description is written (%r, %r)"
-              % (locations["full"], code, output[-40:]))
-    finally:
-        subprocess.run(["umount", str(volume)], check=False)
-        installation.remove()
+    with Installation(entries=entries) as installation:
+        volume = installation.root / "SMALL"
+        volume.mkdir()
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", str(volume)],
+                                 capture_output=True).returncode == 0
+        if not mounted:
+            print("skip   no small volume can be mounted here: MainFlowOnWindows injects the short"
+                  " write")
+            return
+        try:
+            installation.start = volume
+            code, output = run_unattended(program, installation,
+                                          (dos(installation.morq) + "\nF\n").encode())
+            check(code == 61 and output.endswith("Error 61 at pgm-ctr: %d\n" % locations["full"]),
+                  "61 at %d for a full disk while a description is written (%r, %r)"
+                  % (locations["full"], code, output[-40:]))
+        finally:
+            subprocess.run(["umount", str(volume)], check=False)
 
 
 def export_unattended(program):
-    installation = Installation()
-    # No manual page on Windows: the usage points to the README beside the program.
-    result = subprocess.run(["setsid", "-w", WINE_RUN, program, "--help"],
-                            cwd=installation.start, capture_output=True, timeout=120)
-    usage = windows_text(result.stdout, "the usage")
-    check(result.returncode == 0 and usage.endswith("\nSee README.md beside the program.\n"),
-          "--help ends by pointing to the README: %r" % usage[-80:])
-    # A start folder that cannot be entered is the program's own report at its first step.
-    result = subprocess.run(["setsid", "-w", WINE_RUN, program, "--directory=Z:\\NOWHERE\\BBS"],
-                            input=b"C:\\MORQ\r\nF\r\n", cwd=installation.start,
-                            capture_output=True, timeout=120)
-    report = windows_text(result.stdout, "the transcript")
-    check(result.returncode == 76 and report == "\nError 76 at pgm-ctr: 243\n",
-          "--directory with a missing folder: 76 and its report (%r, %r)"
-          % (result.returncode, report))
-    reply = dos(installation.morq)
-    code, output = run_unattended(program, installation, (reply + "\r\nF\r\n").encode())
-    check(code == 0, "the unattended export ends with 0 (%r)" % code)
-    check(output == "\n".join(transcript_lines(reply)) + "\n",
-          "the unattended transcript on standard output: %r" % output[:80])
-    check(installation.listing() == listing_of(THREE_ENTRIES), "the unattended listing")
-    installation.remove()
+    with Installation() as installation:
+        # No manual page on Windows: the usage points to the README beside the program.
+        result = subprocess.run(["setsid", "-w", WINE_RUN, program, "--help"],
+                                cwd=installation.start, capture_output=True, timeout=120)
+        usage = windows_text(result.stdout, "the usage")
+        check(result.returncode == 0 and usage.endswith("\nSee README.md beside the program.\n"),
+              "--help ends by pointing to the README: %r" % usage[-80:])
+        # A start folder that cannot be entered is the program's own report at its first step.
+        result = subprocess.run(["setsid", "-w", WINE_RUN, program, "--directory=Z:\\NOWHERE\\BBS"],
+                                input=b"C:\\MORQ\r\nF\r\n", cwd=installation.start,
+                                capture_output=True, timeout=120)
+        report = windows_text(result.stdout, "the transcript")
+        check(result.returncode == 76 and report == "\nError 76 at pgm-ctr: 243\n",
+              "--directory with a missing folder: 76 and its report (%r, %r)"
+              % (result.returncode, report))
+        reply = dos(installation.morq)
+        code, output = run_unattended(program, installation, (reply + "\r\nF\r\n").encode())
+        check(code == 0, "the unattended export ends with 0 (%r)" % code)
+        check(output == "\n".join(transcript_lines(reply)) + "\n",
+              "the unattended transcript on standard output: %r" % output[:80])
+        check(installation.listing() == listing_of(THREE_ENTRIES), "the unattended listing")
 
 
 def on_a_network_share(program):
     """The installation, its data directory and the start folder on a network share: the
     prefix's dosdevices/unc/server/bbs is the installation's root, \\\\SERVER\\BBS to Windows."""
     share = "\\\\SERVER\\BBS"
-    installation = Installation(data=share + "\\MORQ\\DATA")
-    server = WINE_PREFIX / "dosdevices" / "unc" / "server"
-    server.mkdir(parents=True, exist_ok=True)
-    link = server / "bbs"
-    if link.is_symlink():
-        link.unlink()
-    link.symlink_to(installation.root)
-    # Where a start folder without a drive letter once put its listings.
-    stray = WINE_PREFIX / "drive_c" / "FILES.BBS"
-    stray.unlink(missing_ok=True)
-    reply = share + "\\MORQ"
-    try:
-        # Wine takes up a new share when it next looks at its devices: wait until it sees it.
-        deadline = time.time() + 30
-        seen = False
-        while not seen and time.time() < deadline:
-            seen = subprocess.run(
-                [WINE_RUN, "cmd", "/c",
-                 "if exist " + share + "\\MORQ\\syspaths.cfg (exit 0) else (exit 1)"],
-                capture_output=True, timeout=60).returncode == 0
-            if not seen:
-                time.sleep(0.2)
-        check(seen, "Wine sees the share within 30 s")
-        result = subprocess.run(
-            ["setsid", "-w", WINE_RUN, "cmd", "/c",
-             "cd /d " + share + "\\START && " + dos(program)],
-            input=(reply + "\r\nF\r\n").encode(), cwd=installation.start, capture_output=True,
-            timeout=120)
-        output = windows_text(result.stdout, "the transcript on a share")
-        check(result.returncode == 0, "the export on a share ends with 0 (%r, %r)"
-              % (result.returncode, result.stderr.decode("cp1252", "replace")[-200:]))
-        check(output == "\n".join(transcript_lines(reply)) + "\n",
-              "the transcript of the export on a share: %r" % output[:80])
-        check(installation.listing() == listing_of(THREE_ENTRIES),
-              "the listing in the start folder on the share")
-        check(not stray.exists(), "no listing in C:\\")
-    finally:
-        link.unlink()
-        installation.remove()
+    with Installation(data=share + "\\MORQ\\DATA") as installation:
+        server = WINE_PREFIX / "dosdevices" / "unc" / "server"
+        server.mkdir(parents=True, exist_ok=True)
+        link = server / "bbs"
+        if link.is_symlink():
+            link.unlink()
+        link.symlink_to(installation.root)
+        # Where a start folder without a drive letter once put its listings.
+        stray = WINE_PREFIX / "drive_c" / "FILES.BBS"
+        stray.unlink(missing_ok=True)
+        reply = share + "\\MORQ"
+        try:
+            # Wine takes up a new share when it next looks at its devices: wait until it sees it.
+            deadline = time.time() + 30
+            seen = False
+            while not seen and time.time() < deadline:
+                seen = subprocess.run(
+                    [WINE_RUN, "cmd", "/c",
+                     "if exist " + share + "\\MORQ\\syspaths.cfg (exit 0) else (exit 1)"],
+                    capture_output=True, timeout=60).returncode == 0
+                if not seen:
+                    time.sleep(0.2)
+            check(seen, "Wine sees the share within 30 s")
+            result = subprocess.run(
+                ["setsid", "-w", WINE_RUN, "cmd", "/c",
+                 "cd /d " + share + "\\START && " + dos(program)],
+                input=(reply + "\r\nF\r\n").encode(), cwd=installation.start, capture_output=True,
+                timeout=120)
+            output = windows_text(result.stdout, "the transcript on a share")
+            check(result.returncode == 0, "the export on a share ends with 0 (%r, %r)"
+                  % (result.returncode, result.stderr.decode("cp1252", "replace")[-200:]))
+            check(output == "\n".join(transcript_lines(reply)) + "\n",
+                  "the transcript of the export on a share: %r" % output[:80])
+            check(installation.listing() == listing_of(THREE_ENTRIES),
+                  "the listing in the start folder on the share")
+            check(not stray.exists(), "no listing in C:\\")
+        finally:
+            link.unlink()
 
 
 def unattended_from_a_batch_file(program):
     """A nightly batch file in a console: --unattended keeps the program off the console."""
-    installation = Installation()
-    (installation.start / "replies.txt").write_bytes(b"Z:\\tmp\\NOWHERE\r\nF\r\n")
-    (installation.start / "nightly.bat").write_bytes(
-        ("@echo off\r\n" + dos(program) + " --unattended < replies.txt > log.txt\r\n"
-         "echo status %errorlevel%\r\n").encode())
-    pane = Pane("cmd", installation.start, ["/c", "nightly.bat"])
-    try:
-        check(pane.wait_for("status 76"), "the batch file sees the failure number: %r"
-              % pane.rows()[:3])
-        check(pane.exit_code() is not None, "cmd ends")
-        rows = [row.rstrip() for row in pane.rows() if row.strip()]
-        check(rows == ["status 76"], "nothing but the batch file's line on the console: %r" % rows)
-        log = windows_text((installation.start / "log.txt").read_bytes(), "the log")
-        missing = step_locations("topic-export")["open_paths_file"]
-        check(log.endswith("Error 76 at pgm-ctr: %d\n" % missing),
-              "the transcript in the log: %r" % log)
-    finally:
-        pane.close()
-        installation.remove()
+    with Installation() as installation:
+        (installation.start / "replies.txt").write_bytes(b"Z:\\tmp\\NOWHERE\r\nF\r\n")
+        (installation.start / "nightly.bat").write_bytes(
+            ("@echo off\r\n" + dos(program) + " --unattended < replies.txt > log.txt\r\n"
+             "echo status %errorlevel%\r\n").encode())
+        pane = Pane("cmd", installation.start, ["/c", "nightly.bat"])
+        try:
+            check(pane.wait_for("status 76"), "the batch file sees the failure number: %r"
+                  % pane.rows()[:3])
+            check(pane.exit_code() is not None, "cmd ends")
+            rows = [row.rstrip() for row in pane.rows() if row.strip()]
+            check(rows == ["status 76"],
+                  "nothing but the batch file's line on the console: %r" % rows)
+            log = windows_text((installation.start / "log.txt").read_bytes(), "the log")
+            missing = step_locations("topic-export")["open_paths_file"]
+            check(log.endswith("Error 76 at pgm-ctr: %d\n" % missing),
+                  "the transcript in the log: %r" % log)
+        finally:
+            pane.close()
 
 
 BATCH_FILE = HERE.parent / "doc" / "windows" / "nightly-listings.bat"
@@ -345,99 +336,97 @@ def nightly_batch_file(program):
     entries = 32767
     listed = [(b"F%07d.ZIP" % n, b"Entry %d" % n) for n in range(entries)]
     for replies, failing in ((b"Z:\\tmp\\NOWHERE\r\nF\r\n", True), (None, False)):
-        installation = Installation(entries=None if failing else listed)
-        shutil.copy(BATCH_FILE, installation.start)
-        shutil.copy(program, installation.start / "topic-export.exe")
-        (installation.start / "replies.txt").write_bytes(
-            replies or (dos(installation.morq) + "\r\nF\r\n").encode())
-        pane = Pane("cmd", installation.start, ["/c", "nightly-listings.bat"])
-        try:
-            if failing:
+        with Installation(entries=None if failing else listed) as installation:
+            shutil.copy(BATCH_FILE, installation.start)
+            shutil.copy(program, installation.start / "topic-export.exe")
+            (installation.start / "replies.txt").write_bytes(
+                replies or (dos(installation.morq) + "\r\nF\r\n").encode())
+            pane = Pane("cmd", installation.start, ["/c", "nightly-listings.bat"])
+            try:
+                if failing:
+                    code = pane.exit_code(60)
+                    check(code == 76,
+                          "the batch file's exit code is the failure number (%r)" % code)
+                    check(pane.wait_for("Error 76 at pgm-ctr: 363"),
+                          "the report shows after a failure: %r" % pane.rows()[:4])
+                    continue
+                check(pane.wait_until(lambda: len(installation.listing() or b"") >= 500 * 82, 60),
+                      "the nightly export is under way")
+                pid = program_pid("topic-export.exe", installation.start)
+                check(pid is not None, "the program's process")
+                if pid:
+                    os.kill(pid, 2)  # Wine's CTRL_C_EVENT
                 code = pane.exit_code(60)
-                check(code == 76, "the batch file's exit code is the failure number (%r)" % code)
-                check(pane.wait_for("Error 76 at pgm-ctr: 363"),
-                      "the report shows after a failure: %r" % pane.rows()[:4])
-                continue
-            check(pane.wait_until(lambda: len(installation.listing() or b"") >= 500 * 82, 60),
-                  "the nightly export is under way")
-            pid = program_pid("topic-export.exe", installation.start)
-            check(pid is not None, "the program's process")
-            if pid:
-                os.kill(pid, 2)  # Wine's CTRL_C_EVENT
-            code = pane.exit_code(60)
-            listing = installation.listing() or b""
-            lines = len(listing) // 82
-            check(code == 130, "a Ctrl+C ending gives 130 (%r)" % code)
-            said = ("topic-export: ended by CTRL_C_EVENT while exporting FILES: %d of %d listing"
-                    " lines written" % (lines, entries))
-            log = windows_text((installation.start / "topic-export.log").read_bytes(), "the log")
-            check(log.rstrip().endswith(said), "the line ends the log: %r" % log[-120:])
-            shown = " ".join(row.strip() for row in pane.rows() if row.strip())
-            check(shown.endswith(said), "the log shown after the ending: %r" % shown[-120:])
-            check(0 < lines < entries and len(listing) % 82 == 0
-                  and listing == listing_of(listed[:lines]),
-                  "the listing holds whole lines in order (%d bytes)" % len(listing))
-        finally:
-            pane.close()
-            installation.remove()
+                listing = installation.listing() or b""
+                lines = len(listing) // 82
+                check(code == 130, "a Ctrl+C ending gives 130 (%r)" % code)
+                said = ("topic-export: ended by CTRL_C_EVENT while exporting FILES: %d of %d"
+                        " listing lines written" % (lines, entries))
+                log = windows_text((installation.start / "topic-export.log").read_bytes(),
+                                   "the log")
+                check(log.rstrip().endswith(said), "the line ends the log: %r" % log[-120:])
+                shown = " ".join(row.strip() for row in pane.rows() if row.strip())
+                check(shown.endswith(said), "the log shown after the ending: %r" % shown[-120:])
+                check(0 < lines < entries and len(listing) % 82 == 0
+                      and listing == listing_of(listed[:lines]),
+                      "the listing holds whole lines in order (%d bytes)" % len(listing))
+            finally:
+                pane.close()
 
 
 def nightly_batch_file_without_its_replies(program):
     """The batch file with no replies.txt beside it: 1, and a log line of its own that the
     console shows too, so that the Task Scheduler's Last Run Result tells the failure."""
-    installation = Installation()
-    shutil.copy(BATCH_FILE, installation.start)
-    shutil.copy(program, installation.start / "topic-export.exe")
-    pane = Pane("cmd", installation.start, ["/c", "nightly-listings.bat"])
-    try:
-        code = pane.exit_code(60)
-        check(code == 1, "without its replies file the batch file ends with 1 (%r)" % code)
-        log = windows_text((installation.start / "topic-export.log").read_bytes(), "the log")
-        check(log.startswith("nightly-listings.bat: ")
-              and log.rstrip().endswith("replies.txt is missing or cannot be read"),
-              "the log says why: %r" % log)
-        shown = "".join("".join(row.split()) for row in pane.rows())  # wrapped rows rejoined
-        check("replies.txtismissingorcannotberead" in shown, "the console shows it: %r" % shown)
-        check(installation.listing() is None, "nothing was exported")
-    finally:
-        pane.close()
-        installation.remove()
+    with Installation() as installation:
+        shutil.copy(BATCH_FILE, installation.start)
+        shutil.copy(program, installation.start / "topic-export.exe")
+        pane = Pane("cmd", installation.start, ["/c", "nightly-listings.bat"])
+        try:
+            code = pane.exit_code(60)
+            check(code == 1, "without its replies file the batch file ends with 1 (%r)" % code)
+            log = windows_text((installation.start / "topic-export.log").read_bytes(), "the log")
+            check(log.startswith("nightly-listings.bat: ")
+                  and log.rstrip().endswith("replies.txt is missing or cannot be read"),
+                  "the log says why: %r" % log)
+            shown = "".join("".join(row.split()) for row in pane.rows())  # wrapped rows rejoined
+            check("replies.txtismissingorcannotberead" in shown, "the console shows it: %r" % shown)
+            check(installation.listing() is None, "nothing was exported")
+        finally:
+            pane.close()
 
 
 def standard_output_on_a_full_drive(program):
     """The transcript redirected to a drive that fills: status 1, a line that names the error,
     and the export run to its end; --help there too."""
     entries = [(b"FILE%04d.ZIP" % n, b"entry %d" % n) for n in range(600)]
-    installation = Installation(entries=entries)
-    volume = installation.root / "SMALL"
-    volume.mkdir()
-    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", str(volume)],
-                      capture_output=True).returncode != 0:
-        print("skip   no small volume can be mounted here")
-        installation.remove()
-        return
-    try:
-        for arguments, replies in (([], (dos(installation.morq) + "\nF\n").encode()),
-                                   (["--help"], b"")):
-            for old in volume.iterdir():
-                old.unlink()
-            with open(volume / "filler", "wb") as filler:
-                filler.write(b"x" * (15 * 1024 if arguments else 0))
-            with open(volume / "log.txt", "wb") as log:
-                result = subprocess.run(["setsid", "-w", WINE_RUN, program] + arguments,
-                                        input=replies, cwd=installation.start, stdout=log,
-                                        stderr=subprocess.PIPE, timeout=120)
-            error = windows_text(result.stderr, "standard error")
-            check(result.returncode == 1, "status 1 when standard output fills %r (%r)"
-                  % (arguments, result.returncode))
-            check(error.startswith("topic-export: ") and "standard output" in error,
-                  "the line on standard error %r: %r" % (arguments, error))
-            if not arguments:
-                check(installation.listing() == listing_of(entries),
-                      "the export ran to its end")
-    finally:
-        subprocess.run(["umount", str(volume)], check=False)
-        installation.remove()
+    with Installation(entries=entries) as installation:
+        volume = installation.root / "SMALL"
+        volume.mkdir()
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", str(volume)],
+                          capture_output=True).returncode != 0:
+            print("skip   no small volume can be mounted here")
+            return
+        try:
+            for arguments, replies in (([], (dos(installation.morq) + "\nF\n").encode()),
+                                       (["--help"], b"")):
+                for old in volume.iterdir():
+                    old.unlink()
+                with open(volume / "filler", "wb") as filler:
+                    filler.write(b"x" * (15 * 1024 if arguments else 0))
+                with open(volume / "log.txt", "wb") as log:
+                    result = subprocess.run(["setsid", "-w", WINE_RUN, program] + arguments,
+                                            input=replies, cwd=installation.start, stdout=log,
+                                            stderr=subprocess.PIPE, timeout=120)
+                error = windows_text(result.stderr, "standard error")
+                check(result.returncode == 1, "status 1 when standard output fills %r (%r)"
+                      % (arguments, result.returncode))
+                check(error.startswith("topic-export: ") and "standard output" in error,
+                      "the line on standard error %r: %r" % (arguments, error))
+                if not arguments:
+                    check(installation.listing() == listing_of(entries),
+                          "the export ran to its end")
+        finally:
+            subprocess.run(["umount", str(volume)], check=False)
 
 
 def replies_files_from_windows_editors(program):
@@ -451,22 +440,23 @@ def replies_files_from_windows_editors(program):
     # Notepad leaves the last line without its line end unless the user ends it.
     for (name, encode), last_line_end in itertools.product(encodings, ("\r\n", "")):
         name += "" if last_line_end else ", the last line without its line end"
-        installation = Installation()
-        (installation.root / "R\u00e9").symlink_to(installation.morq)
-        reply = dos(installation.root / "R\u00e9")
-        (installation.start / "replies.txt").write_bytes(encode(reply + "\r\nF" + last_line_end))
-        before = set(installation.root.iterdir())
-        with open(installation.start / "replies.txt", "rb") as replies:
-            result = subprocess.run(["setsid", "-w", WINE_RUN, program, "--unattended"],
-                                    stdin=replies, cwd=installation.start, capture_output=True,
-                                    timeout=120)
-        check(result.returncode == 0 and installation.listing() == listing_of(THREE_ENTRIES),
-              "a replies file in %s names the folder with \u00e9 (%r)" % (name, result.returncode))
-        created = sorted(p.name for p in set(installation.root.iterdir()) - before)
-        started = sorted(p.name for p in installation.start.iterdir())
-        check(created == [] and started == ["FILES.BBS", "replies.txt"],
-              "nothing created outside the installation (%r, %r)" % (created, started))
-        installation.remove()
+        with Installation() as installation:
+            (installation.root / "R\u00e9").symlink_to(installation.morq)
+            reply = dos(installation.root / "R\u00e9")
+            replies_file = installation.start / "replies.txt"
+            replies_file.write_bytes(encode(reply + "\r\nF" + last_line_end))
+            before = set(installation.root.iterdir())
+            with open(installation.start / "replies.txt", "rb") as replies:
+                result = subprocess.run(["setsid", "-w", WINE_RUN, program, "--unattended"],
+                                        stdin=replies, cwd=installation.start, capture_output=True,
+                                        timeout=120)
+            check(result.returncode == 0 and installation.listing() == listing_of(THREE_ENTRIES),
+                  "a replies file in %s names the folder with \u00e9 (%r)"
+                  % (name, result.returncode))
+            created = sorted(p.name for p in set(installation.root.iterdir()) - before)
+            started = sorted(p.name for p in installation.start.iterdir())
+            check(created == [] and started == ["FILES.BBS", "replies.txt"],
+                  "nothing created outside the installation (%r, %r)" % (created, started))
 
 
 def unattended_into_a_console(program):
@@ -474,32 +464,25 @@ def unattended_into_a_console(program):
     characters under every code page."""
     entries = [(b"M\x9aLLER.ZIP", b"umlaut"), (b"\x80AF\x90.TXT", b"cedilla")]
     for code_page in (437, 850, 1252, 65001):
-        installation = Installation(entries=entries)
-        (installation.start / "replies.txt").write_bytes(
-            (dos(installation.morq) + "\r\nF\r\n").encode())
-        pane = Pane("cmd", installation.start,
-                    ["/c", "chcp %d >nul & %s --unattended < replies.txt" % (code_page,
-                                                                            dos(program))])
-        try:
-            check(pane.exit_code(60) == 0, "the run into a console under %d ends" % code_page)
-            rows = [row.rstrip() for row in pane.rows()]
-            check("File          M\u00dcLLER.ZIP     exported" in rows
-                  and "File          \u00c7AF\u00c9.TXT       exported" in rows,
-                  "the console shows M\u00dcLLER.ZIP and \u00c7AF\u00c9.TXT under %d: %r"
-                  % (code_page, rows[3:8]))
-        finally:
-            pane.close()
-            installation.remove()
+        with Installation(entries=entries) as installation:
+            (installation.start / "replies.txt").write_bytes(
+                (dos(installation.morq) + "\r\nF\r\n").encode())
+            pane = Pane("cmd", installation.start,
+                        ["/c", "chcp %d >nul & %s --unattended < replies.txt" % (code_page,
+                                                                                dos(program))])
+            try:
+                check(pane.exit_code(60) == 0, "the run into a console under %d ends" % code_page)
+                rows = [row.rstrip() for row in pane.rows()]
+                check("File          M\u00dcLLER.ZIP     exported" in rows
+                      and "File          \u00c7AF\u00c9.TXT       exported" in rows,
+                      "the console shows M\u00dcLLER.ZIP and \u00c7AF\u00c9.TXT under %d: %r"
+                      % (code_page, rows[3:8]))
+            finally:
+                pane.close()
 
 
 def executables():
     return [str(pathlib.Path(built(v)).resolve()) for v in ("TOPIC_EXPORT", "TOPIC_EXPORT_386")]
-
-
-def failure_locations(deliverable):
-    steps = step_locations(deliverable)
-    return {"install": steps["open_paths_file"], "data": steps["open_data_file"],
-            "listing": steps["create_listing_file"], "full": steps["write_entry_description"]}
 
 
 class AConsole(Scenarios):

@@ -45,7 +45,11 @@ class Installation:
         path = self.start / (topic + ".BBS")
         return path.read_bytes() if path.exists() else None
 
-    def remove(self):
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        """The folder goes with everything in it, also when a scenario fails."""
         subprocess.run(["chmod", "-R", "u+w", str(self.root)], check=False)
         shutil.rmtree(self.root, ignore_errors=True)
 
