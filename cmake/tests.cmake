@@ -39,6 +39,7 @@ set(host_neutral_tests
 # This POSIX host's own unit tests, on a real file system.
 set(posix_host_tests
   platform/posix/ansi_sequences_test.cpp
+  platform/posix/descriptor_link_test.cpp
   platform/posix/dos_names_test.cpp
   platform/posix/host_files_test.cpp
   platform/posix/locale_charset_test.cpp
