@@ -2,8 +2,8 @@
 // console: per entry one positioned 582-byte read, the four listing writes, and either one cell
 // write of the progress line's row and one scroll of the window (a program that keeps its own
 // screen), or, with `plain`, the attribute set once and one WriteConsoleA of each line with the
-// console's own scroll (what a plain program does, and leaves the same cells). It starts at an Enter, as
-// the export does after its second reply.
+// console's own scroll (what a plain program does, and leaves the same cells). It starts at an
+// Enter, as the export does after its second reply.
 //   windows-console-floor DATAFILE LISTING [plain]
 #include <windows.h>
 

@@ -10,7 +10,6 @@ namespace {
 
 using namespace failure_numbers;
 
-
 std::size_t live_texts = 0;
 
 // Code page 437 letters that have an upper-case form besides a-z.
