@@ -24,14 +24,15 @@ set(host_neutral_tests
   export/deliverables_test.cpp
   export/export_progress_test.cpp
   export/main_flow_test.cpp
+  export/record_bytes_test.cpp
   platform/cp437_test.cpp
   platform/dos_components_test.cpp
   platform/key_decoder_test.cpp
   platform/machine_test.cpp
+  platform/open_handles_test.cpp
   platform/unattended_test.cpp
   services/console/console_test.cpp
   services/files/files_test.cpp
-  export/record_bytes_test.cpp
   services/lifecycle/command_line_test.cpp
   services/lifecycle/program_test.cpp
   services/text/text_test.cpp

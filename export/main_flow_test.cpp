@@ -169,6 +169,16 @@ TEST(MainFlow, ClosingTheTopicsFilesFailsAtItsOwnStepBeforeFileClosed) {
     }
 }
 
+// A topic table of more rows than a count holds is failure 6, reported at its own step.
+TEST(MainFlow, ATopicTableOfMoreRowsThanACountHoldsIsFailure6) {
+    ProgramRun run("C:\\MORQ\rF\r");
+    add_three_entry_installation(run.drive);
+    run.drive.add_file("C:\\MORQ\\database.cfg",
+                       std::string(std::size_t{32768} * TopicRow::length, ' '));
+    EXPECT_EQ(run.go(), 0);
+    EXPECT_EQ(run.screen.row_text(5), "Error 6 at pgm-ctr: 479");
+}
+
 TEST(MainFlow, FailingClosesAfterAFailureStillEndWithTheReport) {
     ProgramRun run("C:\\MORQ\rF\r");
     add_three_entry_installation(run.drive, "C:\\NOWHERE");

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/break_request.hpp"
 #include "platform/posix/host_errors.hpp"
 #include "platform/posix/host_files.hpp"
 #include "services/files/current_directory.hpp"
@@ -189,6 +190,29 @@ TEST_F(HostFiles, TheHostsDevicesAreDevices) {
     files.open_listing_file(TextValue("D:\\FULL"), 1);
     EXPECT_EQ(failure_of([&] { files.write_text(1, TextValue("x")); }), 57);
     files.close_file(1);
+}
+
+// A read from a pipe that has nothing yet waits, and a break request ends the wait as an
+// interrupted call.
+TEST_F(HostFiles, ABreakEndsAReadThatWaitsForAPipe) {
+    const fs::path pipe = temp / "PIPE";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);  // a writer that writes nothing
+    ASSERT_GE(writer, 0);
+    const int status = in_child(
+        [&] {
+            alarm(10);  // a read that never gave up would end the child here
+            const auto handle =
+                dos.open("C:\\PIPE", platform::Access::read_only, platform::Sharing::compatibility);
+            if (!handle) return 2;
+            platform::request_break();
+            std::array<std::uint8_t, 4> area{};
+            const auto got = dos.read(*handle, area);
+            return !got && dos.last_error().interrupted ? 0 : 3;
+        },
+        false);
+    ::close(writer);
+    EXPECT_EQ(status, 0);
 }
 
 // The host's errors, each as DOS reports it and the number the program gives it.
