@@ -18,9 +18,9 @@ class OpenHandles {
   public:
     struct Open {
         Native native;
-        std::uint64_t position = 0;
-        bool device = false;
-        Access access = Access::read_write;
+        std::uint64_t position;
+        bool device;
+        Access access;
     };
 
     // `closed`: the host's value for no handle.
@@ -71,7 +71,7 @@ class OpenHandles {
     static constexpr std::size_t first_file_handle = 5;
     static constexpr std::size_t most_handles = 0xFFFF;
 
-    Open none() const { return Open{closed_}; }
+    Open none() const { return Open{closed_, 0, false, Access::read_write}; }
 
     Native closed_;
     std::vector<Open> handles_;  // index = DOS handle
