@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/break_request.hpp"
+#include "platform/posix/signal_state.hpp"
 
 namespace topic_export::platform {
 namespace {
@@ -65,6 +66,24 @@ TEST(DescriptorLink, AWaitTellsWhatCameFirst) {
     EXPECT_EQ(empty.reader().wait(Awaited{.input = true}, Deadline::now()), Came::deadline);
 }
 
+// A request cleared wakes no wait after it; a request to end stays when the break key's is
+// cleared.
+TEST(DescriptorLink, AClearedRequestWakesNoWaitAgain) {
+    break_wakeup_fd();  // the wakeup exists, as the handlers make it at the start
+    clear_every_request();
+    Pipe empty;
+    request_break();
+    clear_break_request();
+    EXPECT_EQ(empty.reader().wait(Awaited{.input = true}, Deadline::after(milliseconds{20})),
+              Came::deadline);
+    request_end();
+    clear_break_request();
+    EXPECT_EQ(empty.reader().wait(Awaited{.input = true}, Deadline::never()), Came::wakeup);
+    clear_every_request();
+    EXPECT_EQ(empty.reader().wait(Awaited{.input = true}, Deadline::after(milliseconds{20})),
+              Came::deadline);
+}
+
 TEST(DescriptorLink, ReadsTellBytesNothingYetAndTheEnd) {
     Pipe pipe;
     fcntl(pipe.ends[0], F_SETFL, O_NONBLOCK);
@@ -117,6 +136,7 @@ TEST(Deadline, WhatIsLeftIsRoundedUpAndNeverHasNone) {
     EXPECT_FALSE(Deadline::never().left().has_value());
     EXPECT_FALSE(Deadline::never().passed());
     EXPECT_TRUE(Deadline::now().passed());
+    EXPECT_FALSE(Deadline::after(milliseconds{5000}).passed());
     EXPECT_EQ(Deadline::at(Deadline::Clock::now() - milliseconds{5}).left(), milliseconds{0});
     // Rounded up: a wait of what is left ends at or after the deadline, never just before it.
     const auto when = Deadline::Clock::now() + std::chrono::microseconds{10'500};
