@@ -16,10 +16,6 @@ struct Awaited {
     bool wakeup = true;
 };
 
-// Which of the awaited came first. A hang-up is also what a wait that cannot be made (a failed
-// poll) answers: the next read or write on the descriptor tells what is wrong.
-enum class Came : std::uint8_t { input, output, wakeup, deadline, interrupted, hangup };
-
 // One read or write: `bytes` moved; `would_wait` when nothing could move now (the descriptor
 // is not ready, or a signal came first); otherwise, with no bytes, the end: `error` is the
 // host's error number, 0 for the end of the input.
@@ -47,8 +43,9 @@ class DescriptorLink {
     int write_all(std::string_view bytes) const;
     // How many bytes wait to be read (0 where it cannot be told).
     std::size_t bytes_waiting() const noexcept;
-    // Waits for what is awaited, or for the deadline. Where no break wakeup could be made, a
-    // wakeup is looked for every so often instead.
+    // Waits for what is awaited, or for the deadline, and tells which came first (a poll that
+    // fails is a hang-up). Where no break wakeup could be made, a wakeup is looked for every so
+    // often instead.
     Came wait(Awaited awaited, Deadline deadline) const;
 
   private:

@@ -4,25 +4,12 @@
 #include <array>
 
 #include "platform/break_request.hpp"
-#include "platform/deadline.hpp"
 #include "platform/key_decoder.hpp"
-#include "platform/windows/signals.hpp"
+#include "platform/windows/wait.hpp"
 #include "platform/windows/wide_glyphs.hpp"
 
 namespace topic_export::platform {
 namespace {
-
-// Waits for the console's input or a break request, until the deadline. Where no wakeup event
-// could be made, the break request is looked at every so often instead.
-DWORD wait_for_input(HANDLE input, Deadline deadline) {
-    const HANDLE wakeup = break_wakeup_event();
-    const std::array<HANDLE, 2> waiting{input, wakeup};
-    const Deadline until =
-        wakeup != nullptr ? deadline : deadline.sooner(Deadline::after(no_wakeup_look_interval));
-    const auto left = until.left();
-    return WaitForMultipleObjects(wakeup != nullptr ? 2 : 1, waiting.data(), FALSE,
-                                  left ? static_cast<DWORD>(left->count()) : INFINITE);
-}
 
 // Keys that only change what other keys give.
 bool is_modifier(WORD key) {
@@ -121,9 +108,9 @@ std::optional<Key> ConsoleInput::wait_key() {
     for (;;) {
         if (break_requested()) return std::nullopt;
         if (const auto key = take_key(keys_)) return key;
-        const DWORD ready = wait_for_input(input_, Deadline::never());
-        if (ready == WAIT_OBJECT_0) read_events();
-        if (ready == WAIT_FAILED) request_end();
+        const Came came = wait_for(input_, Deadline::never());
+        if (came == Came::input) read_events();
+        if (came == Came::hangup) request_end();
     }
 }
 

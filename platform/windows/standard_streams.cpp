@@ -1,10 +1,15 @@
 #include "platform/windows/standard_streams.hpp"
 
-#include "platform/windows/signals.hpp"
+#include <chrono>
+
+#include "platform/windows/wait.hpp"
 
 namespace topic_export::platform {
 
 namespace {
+
+// How often a pipe that cannot be waited on is looked at for the replies.
+constexpr std::chrono::milliseconds pipe_look_interval{10};
 
 // Writes all of `bytes` to a handle while it takes them.
 DWORD write_bytes(HANDLE handle, std::string_view bytes) {
@@ -85,7 +90,7 @@ std::optional<std::string> read_unattended() {
             // The writer closed it: the end of the input.
             if (GetLastError() == ERROR_BROKEN_PIPE) return std::string();
         } else if (available == 0) {
-            WaitForSingleObject(break_wakeup_event(), 10);
+            wait_for(nullptr, Deadline::after(pipe_look_interval));
             return std::nullopt;
         }
     }
