@@ -6,8 +6,6 @@
 namespace topic_export::platform {
 namespace {
 
-constexpr std::uint8_t escape = escape_byte;
-constexpr std::uint8_t backspace = backspace_byte;
 constexpr std::uint8_t bell = 0x07;
 // A sequence's parameters beyond this are not kept (no answer has so many).
 constexpr std::size_t longest_parameters = 64;
@@ -64,7 +62,7 @@ bool KeyDecoder::continue_sequence(std::uint8_t byte, std::deque<Key>& keys) {
             return true;
         case State::string:
             if (byte == bell) state_ = State::idle;
-            if (byte == escape) state_ = State::string_escape;
+            if (byte == escape_byte) state_ = State::string_escape;
             return true;
         case State::string_escape:
             // ESC \ ends the string; ESC and anything else ends it and starts a sequence.
@@ -108,10 +106,10 @@ bool KeyDecoder::continue_csi(std::uint8_t byte, std::deque<Key>& keys) {
 }
 
 void KeyDecoder::start_afresh(std::uint8_t byte, std::deque<Key>& keys) {
-    if (byte == escape) {
+    if (byte == escape_byte) {
         state_ = State::escape;
     } else if (byte == delete_byte) {
-        keys.push_back(Key{backspace, false});
+        keys.push_back(Key{backspace_byte, false});
     } else if (byte < 0x80) {
         keys.push_back(Key{byte, false});
     } else {
@@ -122,8 +120,8 @@ void KeyDecoder::start_afresh(std::uint8_t byte, std::deque<Key>& keys) {
 
 void KeyDecoder::start_escape(std::uint8_t byte, std::deque<Key>& keys) {
     state_ = State::idle;
-    if (byte == escape) {
-        keys.push_back(Key{escape, false});  // the first was Esc; this one waits
+    if (byte == escape_byte) {
+        keys.push_back(Key{escape_byte, false});  // the first was Esc; this one waits
         state_ = State::escape;
     } else if (byte == '[') {
         state_ = State::csi;
@@ -200,7 +198,7 @@ void KeyDecoder::expire(std::deque<Key>& keys) {
     const Pending was = pending();
     if (was == Pending::none) return;
     if (was == Pending::escape)
-        keys.push_back(state_ == State::escape ? Key{escape, false} : no_character_key);
+        keys.push_back(state_ == State::escape ? Key{escape_byte, false} : no_character_key);
     state_ = State::idle;
 }
 
