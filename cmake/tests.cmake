@@ -144,6 +144,10 @@ if(WIN32)
     TOPIC_EXPORT_UNIT_TESTS=$<TARGET_FILE:windows_unit_tests>)
   set_tests_properties(windows_unit_tests windows_read_only_as_nobody ${scenario_tests}
     PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine)
+  # After the last pane: no tmux server of the scenarios still runs, no socket of one is left.
+  add_test(NAME windows_no_tmux_left COMMAND sh -c
+    "! ls -d \"\${TMPDIR:-/tmp}\"/topic-export-tmux-* 2>/dev/null && ! pgrep -f '[t]mux -S .*topic-export-tmux-'")
+  set_tests_properties(windows_no_tmux_left PROPERTIES FIXTURES_CLEANUP wine)
   return()
 endif()
 
@@ -171,6 +175,19 @@ if(CMAKE_CROSSCOMPILING)
   return()
 endif()
 
+# The host-neutral unit tests, labelled `unit` (`ctest --preset unit` runs them alone, in well
+# under a second), and the POSIX host's own on real files.
+add_executable(unit_tests ${host_neutral_tests})
+target_link_libraries(unit_tests PRIVATE topic_export_testing GTest::gtest_main)
+gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit TIMEOUT 60)
+add_executable(posix_host_tests ${posix_host_tests})
+target_link_libraries(posix_host_tests PRIVATE topic_export_posix_testing GTest::gtest_main)
+gtest_discover_tests(posix_host_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS host TIMEOUT 60)
+
+if(NOT TOPIC_EXPORT_END_TO_END_TESTS)
+  return()
+endif()
+
 # The native Linux build: a real terminal emulator (libvterm) and faults from a FUSE file
 # system.
 find_package(PkgConfig REQUIRED)
@@ -184,15 +201,6 @@ add_library(topic_export_terminal_testing STATIC
 )
 target_link_libraries(topic_export_terminal_testing PUBLIC topic_export_posix_testing
   PkgConfig::VTERM PkgConfig::FUSE3)
-
-# The host-neutral unit tests, labelled `unit` (`ctest --preset unit` runs them alone, in well
-# under a second), and the POSIX host's own on real files.
-add_executable(unit_tests ${host_neutral_tests})
-target_link_libraries(unit_tests PRIVATE topic_export_testing GTest::gtest_main)
-gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
-add_executable(posix_host_tests ${posix_host_tests})
-target_link_libraries(posix_host_tests PRIVATE topic_export_posix_testing GTest::gtest_main)
-gtest_discover_tests(posix_host_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS host)
 
 add_executable(terminal_tests ${terminal_tests})
 target_link_libraries(terminal_tests PRIVATE topic_export_terminal_testing GTest::gtest_main)

@@ -5,7 +5,8 @@ install(FILES doc/windows.md DESTINATION . RENAME README.md)
 install(FILES LICENSE doc/windows/nightly-listings.bat DESTINATION .)
 # The executables hold MinGW-w64's runtime and winpthreads, and GCC's runtime, linked
 # statically: their licence notices, as the toolchain's Debian packages give them, go with them.
-set(notices "The executables contain, linked statically, MinGW-w64's runtime and winpthreads\n"
+string(CONCAT notices
+  "The executables contain, linked statically, MinGW-w64's runtime and winpthreads\n"
   "and GCC's runtime libraries (libstdc++, libgcc, under the GCC Runtime Library Exception).\n"
   "Their copyright and licence notices follow, as Debian's packages of the toolchain give them.\n")
 foreach(notice /usr/share/doc/mingw-w64-x86-64-dev/copyright

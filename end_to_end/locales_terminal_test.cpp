@@ -46,10 +46,6 @@ TEST(Locales, AGlyphWiderThanACellInTheLocaleIsAQuestionMark) {
     const auto locale = generated_locale("ja_JP", "EUC-JP");
     options.environment.insert(options.environment.end(), locale.begin(), locale.end());
     options.utf8 = false;  // each byte a cell: a two-column form would show as two
-#ifdef TOPIC_EXPORT_SANITIZED
-    options.environment.push_back("LSAN_OPTIONS=suppressions=" TOPIC_EXPORT_SOURCE_DIR
-                                  "/testing/posix/lsan-glibc-locpath.supp");
-#endif
     TerminalEmulator terminal(options);
     ASSERT_EQ(answer_both(terminal, "C:\\MORQ", "F"), 0);
     EXPECT_NE(terminal.screen_text().find("File          ??ABCD??.ZIP   exported\n"),
@@ -97,10 +93,6 @@ TEST(Locales, GlyphsAndKeysFollowTheLocalesCharacterSet) {
         TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
         options.environment.insert(options.environment.end(), locale.begin(), locale.end());
         options.utf8 = false;
-#ifdef TOPIC_EXPORT_SANITIZED
-        options.environment.push_back("LSAN_OPTIONS=suppressions=" TOPIC_EXPORT_SOURCE_DIR
-                                      "/testing/posix/lsan-glibc-locpath.supp");
-#endif
         TerminalEmulator terminal(options);
         ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ",
                                      "\xDC\x7F"

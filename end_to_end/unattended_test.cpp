@@ -388,10 +388,6 @@ TEST(Unattended, RepliesAreReadInTheLocalesCharacterSet) {
         UnattendedRun run =
             run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\n" + test.letter + "\n");
         run.environment.insert(run.environment.end(), test.locale.begin(), test.locale.end());
-#ifdef TOPIC_EXPORT_SANITIZED
-        run.environment.push_back("LSAN_OPTIONS=suppressions=" TOPIC_EXPORT_SOURCE_DIR
-                                  "/testing/posix/lsan-glibc-locpath.supp");
-#endif
         const UnattendedResult result = run_unattended(run);
         EXPECT_EQ(result.status, 0) << test.locale.back() << result.error;
         EXPECT_TRUE(installation.has_listing(test.topic)) << test.locale.back() << test.topic;

@@ -60,8 +60,10 @@ class Pane:
     made = itertools.count()
 
     def __init__(self, program, directory, arguments=()):
-        # A server of its own: the last pane's may still be going down.
-        self.socket = "topic-export-%d-%d" % (os.getpid(), next(Pane.made))
+        # A server of its own, its socket in a folder of its own that goes with it: the last
+        # pane's server may still be going down, and a server that ends leaves its socket.
+        self.sockets = tempfile.mkdtemp(prefix="topic-export-tmux-")
+        self.socket = os.path.join(self.sockets, "pane-%d" % next(Pane.made))
         self.done = pathlib.Path(tempfile.mktemp(prefix="exit", dir="/tmp"))
         command = " ".join(["cd", shell(str(directory)), "&&", shell(WINE_RUN), shell(program)]
                            + [shell(a) for a in arguments]
@@ -70,7 +72,7 @@ class Pane:
                   "env LANG=C.UTF-8 sh -c " + shell(command))
 
     def tmux(self, *arguments):
-        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True,
+        return subprocess.run(["tmux", "-S", self.socket] + list(arguments), check=True,
                               capture_output=True, text=True).stdout
 
     def rows(self):
@@ -121,8 +123,9 @@ class Pane:
         return None
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], check=False,
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], check=False,
                        capture_output=True)
+        shutil.rmtree(self.sockets, ignore_errors=True)
         self.done.unlink(missing_ok=True)
 
 
