@@ -112,6 +112,38 @@ TEST(Jobs, EverySuspendDuringAnExportGivesTheTerminalBack) {
     EXPECT_EQ(installation.listing("LONG").size(), 82u * 20'000);
 }
 
+// Inside a wrapper, where the program reads the keys itself during the export, one Ctrl+Z stops
+// the job once: after fg the export goes on to its end, with no second "Stopped". Also when the
+// key comes while output waits for the terminal (held with Ctrl+S, or a slow one).
+TEST(Jobs, OneSuspendKeyInsideAWrapperStopsTheJobOnce) {
+    for (const std::string term : {"dumb", "xterm"}) {
+        for (const bool output_held : {false, true}) {
+            SCOPED_TRACE(term + (output_held ? ", output held" : ""));
+            TestInstallation installation;
+            write_long_topic(installation);
+            TerminalEmulator terminal(interactive_shell(installation, term));
+            ASSERT_TRUE(wait_for_prompts(terminal, 1));
+            terminal.type("sh -c '\"$0\"; echo \"after $?\"' " + quoted(TOPIC_EXPORT_BINARY) +
+                          "\r");
+            const auto script = export_under_way(terminal);
+            ASSERT_TRUE(script);
+            if (output_held) {
+                const auto program = child_of(*script);
+                ASSERT_TRUE(program);
+                terminal.type("\x13");  // Ctrl+S
+                ASSERT_TRUE(export_paused(terminal, installation, *program));
+            }
+            terminal.type(suspend_key);
+            ASSERT_TRUE(wait_for_prompts(terminal, 2)) << terminal.screen_text();
+            ASSERT_TRUE(terminal.wait_for_screen_text("Stopped"));
+            terminal.type("fg\r");
+            EXPECT_TRUE(terminal.wait_for_screen_text("after 0", 20s)) << terminal.screen_text();
+            EXPECT_EQ(count_of(terminal.output(), "Stopped"), 1u) << terminal.screen_text();
+            EXPECT_EQ(installation.listing("LONG").size(), 82u * 20'000);
+        }
+    }
+}
+
 // A suspend ignored on purpose before the start (`trap '' TSTP`) stays ignored: the suspend key
 // at a question does nothing.
 TEST(Jobs, AnIgnoredSuspendStaysIgnoredAtTheQuestion) {

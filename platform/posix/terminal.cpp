@@ -193,10 +193,11 @@ void PosixTerminal::notice_typing() {
     while (link_.wait(Awaited{.input = true, .wakeup = false}, Deadline::now()) == Came::input &&
            read_input(256)) {
     }
-    if (input_.suspend_due()) {
-        flush();
-        suspend_job();
-    }
+    if (!input_.suspend_due()) return;
+    // What is queued goes out first; handing it out stops the job already when there was some,
+    // and one key stops the job once.
+    flush();
+    if (input_.suspend_due()) suspend_job();
 }
 
 void PosixTerminal::write_lines(std::string_view text) {
