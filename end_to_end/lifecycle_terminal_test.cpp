@@ -11,6 +11,7 @@
 
 #include "testing/posix/processes.hpp"
 #include "testing/posix/session.hpp"
+#include "testing/posix/shell.hpp"
 #include "testing/posix/unattended_run.hpp"
 #include "testing/reports.hpp"
 
@@ -24,11 +25,36 @@ TEST(Ending, AMissingInstallationDirectoryIsReportedAt363) {
         ASSERT_EQ(answer_both(terminal, "C:\\NOWHERE", "F"), 0) << binary;
         EXPECT_EQ(terminal.row_text(4), "") << binary;
         EXPECT_EQ(terminal.row_text(5), "Error 76 at pgm-ctr: 363") << binary;
-        EXPECT_EQ(terminal.cursor_row(), 5);
-        EXPECT_EQ(terminal.cursor_column(), 25);
+        // The line is ended for whatever comes next.
+        EXPECT_EQ(terminal.cursor_row(), 6);
+        EXPECT_EQ(terminal.cursor_column(), 1);
         EXPECT_TRUE(terminal.cursor_visible());
         EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
         EXPECT_EQ(terminal.cell(1, 5).foreground, 7);
+    }
+}
+
+// From a shell, the prompt after the program starts a line of its own, wherever the program
+// left the cursor: after the failure report, and after a break at a half-typed reply.
+TEST(Ending, TheShellsPromptStartsALineOfItsOwn) {
+    struct Case {
+        std::string_view typed;
+        std::string_view last_line;
+    };
+    for (const Case& test : {Case{"C:\\NOPE\rF\r", "Error 76 at pgm-ctr: 363"},
+                             Case{"C:\\MO\x1c", "Path to MORQ Directory? C:\\MO"}}) {
+        SCOPED_TRACE(test.last_line);
+        TestInstallation installation;
+        TerminalEmulator terminal(interactive_shell(installation));
+        ASSERT_TRUE(wait_for_prompts(terminal, 1));
+        terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        terminal.type(test.typed);
+        ASSERT_TRUE(wait_for_prompts(terminal, 2)) << terminal.screen_text();
+        const int row = terminal.cursor_row();
+        EXPECT_EQ(terminal.row_text(row), shell_prompt.substr(0, shell_prompt.size() - 1));
+        EXPECT_EQ(terminal.cursor_column(), static_cast<int>(shell_prompt.size()) + 1);
+        EXPECT_EQ(terminal.row_text(row - 1), test.last_line) << terminal.screen_text();
     }
 }
 

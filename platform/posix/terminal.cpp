@@ -243,6 +243,10 @@ void PosixTerminal::restore() {
             output_.place(wanted_cursor_);
             const std::string_view restoring = restoring_sequence(visible_at_start_);
             output_.append(restoring);
+            // The shell's prompt starts a line of its own, as after every other program: a
+            // cursor left within a row (after a failure report, at a question) goes to the start
+            // of the next, in the terminal's own colours; no cell changes.
+            if (wanted_cursor_.column > 1) output_.append("\r\n");
             if (!write_out(terminal_timings.end_patience)) write_restoring(fd_, restoring);
         } else {
             write_out(terminal_timings.end_patience);
