@@ -80,8 +80,9 @@ TEST(Input, OnlyTypedAndPastedBytesMakeTheReply) {
 // both: the terminal is still asked where the cursor stands, and the dialogue drawn there.
 TEST(Input, RepliesPastedWithCrLfAreTheRepliesPasted) {
     // Both replies, or one, pasted with the command line; or both at the first question, where
-    // the terminal is read a key at a time.
-    for (const int paste : {0, 1, 2}) {
+    // the terminal is read a key at a time; or each typed at its question (a terminal whose
+    // Enter sends CR LF).
+    for (const int paste : {0, 1, 2, 3}) {
         const bool both = paste != 1;
         SCOPED_TRACE(paste);
         TestInstallation installation;
@@ -94,6 +95,12 @@ TEST(Input, RepliesPastedWithCrLfAreTheRepliesPasted) {
             terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
             ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
             terminal.type("C:\\MORQ\r\nF\r\n");
+        } else if (paste == 3) {
+            terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
+            ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+            terminal.type("C:\\MORQ\r\n");
+            ASSERT_TRUE(terminal.wait_for_screen_text(second_question));
+            terminal.type("F\r\n");
         } else {
             terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\rC:\\MORQ\r\n" + (both ? "F\r\n" : ""));
         }
@@ -113,6 +120,12 @@ TEST(Input, RepliesPastedWithCrLfAreTheRepliesPasted) {
                   std::string::npos)
             << terminal.screen_text();
         EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+        // The last reply's line feed was the program's: the shell prompts once after it.
+        ASSERT_TRUE(wait_for_prompts(terminal, 3));
+        terminal.type("echo MARK\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text("\nMARK\n"));
+        ASSERT_TRUE(wait_for_prompts(terminal, 4));
+        EXPECT_EQ(count_of(terminal.output(), shell_prompt), 4u) << terminal.screen_text();
     }
 }
 

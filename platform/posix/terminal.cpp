@@ -173,6 +173,9 @@ bool PosixTerminal::read_input(std::size_t most) {
     // Whether more came with these bytes: a CR LF pasted is one Enter.
     const bool more_waiting = chunk[got.bytes - 1] == '\r' && link_.bytes_waiting() > 0;
     input_.take(std::string_view(chunk, got.bytes), width_, height_, more_waiting);
+    // Where Enter has come as CR LF, this CR's line feed is part of it too and is taken with it:
+    // after the last reply it would reach the shell as an Enter of its own.
+    if (more_waiting && most == 1 && input_.enter_brings_line_feed()) return read_input(1);
     return true;
 }
 

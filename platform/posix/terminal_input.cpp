@@ -57,7 +57,10 @@ void TerminalInput::feed(std::string_view bytes, bool more_waiting) {
         // never a key of the next reply. A line feed typed after it (Ctrl+Enter) is a key.
         const bool line_feed_of_enter = c == '\n' && pasted_cr_;
         pasted_cr_ = c == '\r' && (more_waiting || at + 1 < bytes.size());
-        if (line_feed_of_enter) continue;
+        if (line_feed_of_enter) {
+            enter_brought_line_feed_ = true;
+            continue;
+        }
         // Keys typed before the start went through the terminal's own line handling, which
         // made Enter a line feed; they are Enter for the first question all the same.
         if (starting_ && c == '\n' && enter_was_line_feed_) c = '\r';

@@ -51,6 +51,8 @@ class TerminalInput {
     std::optional<Key> take_key() { return platform::take_key(keys_); }
     // Every key typed ahead and any sequence begun are dropped.
     void discard();
+    // A line feed came with an Enter's CR (a terminal or a paste that ends lines with CR LF).
+    bool enter_brings_line_feed() const { return enter_brought_line_feed_; }
     // The suspend key was pressed since the last look.
     bool suspend_due() const { return suspend_due_; }
     void suspend_taken() { suspend_due_ = false; }
@@ -69,6 +71,7 @@ class TerminalInput {
     std::optional<int> answered_visibility_;
     bool suspend_due_ = false;
     bool pasted_cr_ = false;  // the last byte taken was a CR that came with more bytes
+    bool enter_brought_line_feed_ = false;
 };
 
 }  // namespace topic_export::platform
