@@ -48,6 +48,7 @@ set(posix_host_tests
   platform/posix/terminal_input_test.cpp
   platform/posix/terminal_output_test.cpp
   platform/posix/terminal_settings_test.cpp
+  platform/posix/terminfo_test.cpp
 )
 # The Win32 host's own unit tests.
 set(windows_host_tests

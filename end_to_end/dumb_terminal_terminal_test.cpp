@@ -16,7 +16,9 @@ namespace topic_export::testing {
 namespace {
 
 // The settings that name a terminal without cursor addressing: `dumb`, an entry that never had
-// cursor addressing, and one that cancels the xterm's (cup@), compiled once.
+// cursor addressing, and one that cancels the xterm's (cup@), compiled once; and terminals that
+// place the cursor by other sequences than the ANSI one: the system's VT52, and an ADM-3A's
+// form (also the Wyse 50's).
 std::vector<std::string> kind_without_cursor_addressing(const std::string& name) {
     static const TemporaryDirectory terminfo;
     static const bool compiled = [] {
@@ -24,12 +26,14 @@ std::vector<std::string> kind_without_cursor_addressing(const std::string& name)
         std::ofstream(entry) << "nocup|a terminal without cursor addressing,\n"
                                 "\tcols#80, lines#24,\n"
                                 "cupless|an xterm without cursor addressing,\n"
-                                "\tcup@, use=xterm,\n";
+                                "\tcup@, use=xterm,\n"
+                                "adm3like|a terminal that places its cursor as the ADM-3A,\n"
+                                "\tcols#80, lines#24, cr=\\r, cup=\\E=%p1%' '%+%c%p2%' '%+%c,\n";
         return std::system(("tic -o '" + terminfo.path().string() + "' '" + entry + "'").c_str()) ==
                0;
     }();
     if (!compiled) throw std::runtime_error("tic cannot compile the terminfo entries");
-    if (name == "dumb") return {"TERM=dumb"};
+    if (name == "dumb" || name == "vt52") return {"TERM=" + name};
     return {"TERM=" + name, "TERMINFO=" + terminfo.path().string()};
 }
 
@@ -44,7 +48,7 @@ TerminalEmulator::Options shell_on(const std::string& kind, const TestInstallati
 // A terminal that cannot place its cursor gets no escape sequence at all: the transcript's rows
 // as lines, the question's row as it is typed, and the export works.
 TEST(DumbTerminal, GetsTheTranscriptAsLines) {
-    for (const std::string kind : {"dumb", "nocup", "cupless"}) {
+    for (const std::string kind : {"dumb", "nocup", "cupless", "vt52", "adm3like"}) {
         TestInstallation installation;
         installation.write_three_entry_topic();
         TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);

@@ -76,7 +76,7 @@ std::vector<std::string> terminfo_directories() {
     return directories;
 }
 
-std::optional<bool> entry_has_cursor_addressing(std::string_view entry) {
+std::optional<bool> entry_has_ansi_cursor_addressing(std::string_view entry) {
     if (entry.size() < header_size) return std::nullopt;
     const int magic = little_endian_16(entry, 0);
     if (magic != legacy_magic && magic != wide_magic) return std::nullopt;
@@ -91,7 +91,19 @@ std::optional<bool> entry_has_cursor_addressing(std::string_view entry) {
     if (static_cast<std::size_t>(strings) <= cursor_address) return false;
     const std::size_t offset_at = at + cursor_address * 2;
     if (offset_at + 2 > entry.size()) return std::nullopt;
-    return little_endian_16(entry, offset_at) >= 0;  // -1 absent, -2 cancelled
+    const int offset = little_endian_16(entry, offset_at);
+    if (offset < 0) return false;  // -1 absent, -2 cancelled
+    const std::size_t table = at + static_cast<std::size_t>(strings) * 2;
+    const std::size_t start = table + static_cast<std::size_t>(offset);
+    if (start >= entry.size()) return std::nullopt;
+    std::string_view cup = entry.substr(start);
+    cup = cup.substr(0, cup.find('\0'));
+    // The ANSI form, CSI row ; column H (ECMA-48's CUP), with or without a delay (`$<5>`); a
+    // terminal that places its cursor otherwise (VT52's ESC Y, ADM-3A's and Wyse's ESC =) is
+    // given lines, as one without cursor addressing.
+    if (const auto delay = cup.rfind("$<"); delay != std::string_view::npos && cup.ends_with('>'))
+        cup = cup.substr(0, delay);
+    return cup.starts_with("\x1b[") && cup.ends_with('H');
 }
 
 bool terminal_places_cursor(const char* term) {
@@ -101,7 +113,7 @@ bool terminal_places_cursor(const char* term) {
     if (name.find('/') != std::string_view::npos) return true;  // no path into the database
     for (const auto& directory : terminfo_directories()) {
         if (const auto entry = read_entry(directory, name)) {
-            return entry_has_cursor_addressing(*entry).value_or(true);
+            return entry_has_ansi_cursor_addressing(*entry).value_or(true);
         }
     }
     return true;
