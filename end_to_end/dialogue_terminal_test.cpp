@@ -92,6 +92,25 @@ TEST(Dialogue, EarlierContentStaysAndTheDialogueStartsAtTheCursor) {
     EXPECT_EQ(terminal.wait_for_exit(), 0);
 }
 
+// Earlier output that filled its row to the last column (the terminal's wrap pending): the
+// dialogue starts on the next row and every character stays; on the bottom row the screen
+// scrolls first.
+TEST(Dialogue, EarlierOutputThatFilledItsRowKeepsItsLastCharacter) {
+    const std::string zeros(80, '0');
+    for (const int row : {1, 25}) {
+        SCOPED_TRACE(row);
+        TerminalEmulator::Options options = plain_options();
+        options.earlier_output = std::string(static_cast<std::size_t>(row - 1), '\n') + zeros;
+        TerminalEmulator terminal(options);
+        const int question_row = row == 25 ? 25 : row + 1;
+        ASSERT_TRUE(terminal.wait_for_text(question_row, first_question)) << terminal.screen_text();
+        EXPECT_EQ(terminal.row_text(question_row - 1), zeros);
+        EXPECT_EQ(terminal.row_text(question_row), "Path to MORQ Directory?");
+        terminal.type(quit_key);
+        EXPECT_EQ(terminal.wait_for_exit(), 0);
+    }
+}
+
 // Text before the cursor on its row (a prompt without its line end), and a stop and continue
 // while the program still waits for the terminal's answer: the question starts after the text,
 // never over it from column 1.

@@ -63,6 +63,18 @@ void PosixTerminal::ask_start_state() {
     }
     input_.start_ended();
     if (const auto answered = input_.take_cursor_answer()) start_cursor_ = *answered;
+    // A cursor in the last column follows earlier output that filled its row: the terminal's
+    // wrap is pending. On the PC that character had moved the cursor to the next row, and the
+    // dialogue starts there, the row's last cell kept.
+    if (start_cursor_.column == width_ && width_ > 1) {
+        if (start_cursor_.row == height_) {
+            output_.append("\r\n");  // the bottom row scrolls up, as the PC's did
+        } else {
+            ++start_cursor_.row;
+        }
+        start_cursor_.column = 1;
+        output_.forget_state();
+    }
     // 1 and 3 mean set (visible), 2 and 4 reset; 0 is a terminal that does not know.
     const auto visibility = input_.visibility_answer();
     if (visibility == 2 || visibility == 4) visible_at_start_ = false;
