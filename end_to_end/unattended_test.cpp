@@ -13,6 +13,7 @@
 
 #include "testing/posix/installation.hpp"
 #include "testing/posix/session.hpp"
+#include "testing/posix/shell.hpp"
 #include "testing/posix/temporary_directory.hpp"
 #include "testing/posix/unattended_run.hpp"
 #include "testing/reports.hpp"
@@ -516,7 +517,7 @@ TEST(Unattended, ARunThatASignalEndsSaysSoAndHowFarTheListingGot) {
         UnattendedRun run = run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\nF\n");
         // The log is not read: the program waits on its full pipe in the middle of the export.
         run.hold_output_until = [&] { return installation.has_listing("LONG"); };
-        run.signal_when_held = signal;
+        run.signals_when_held = {signal};
         const UnattendedResult result = run_unattended(run);
         EXPECT_EQ(result.status, 128 + signal);
         const std::regex report(
@@ -528,6 +529,33 @@ TEST(Unattended, ARunThatASignalEndsSaysSoAndHowFarTheListingGot) {
         EXPECT_GT(lines, 0u);
         EXPECT_LT(lines, 32'767u);
         EXPECT_EQ(installation.listing("LONG").size(), 82 * lines) << signal;
+    }
+}
+
+// A log that is read slowly: the program waits for room in the full pipe and writes on, also
+// when a stop and a continue come while it waits, and where the parent left the pipe
+// non-blocking; the whole transcript, and 0.
+TEST(Unattended, AFullStandardOutputIsWaitedForAndWrittenWhole) {
+    struct Case {
+        std::vector<int> signals;
+        bool non_blocking;
+    };
+    for (const Case& test :
+         {Case{{SIGTSTP, SIGCONT}, false}, Case{{}, true}, Case{{SIGTSTP, SIGCONT}, true}}) {
+        SCOPED_TRACE(std::to_string(test.signals.size()) +
+                     (test.non_blocking ? " non-blocking" : ""));
+        TestInstallation installation;
+        write_largest_topic(installation);
+        UnattendedRun run = run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\nF\n");
+        run.hold_output_until = [&] { return installation.has_listing("LONG"); };
+        run.signals_when_held = test.signals;
+        run.output_non_blocking = test.non_blocking;
+        const UnattendedResult result = run_unattended(run);
+        EXPECT_EQ(result.status, 0) << result.error;
+        EXPECT_EQ(result.error, "");
+        EXPECT_EQ(count_of(result.output, " exported\n"), 32'767u);
+        EXPECT_TRUE(result.output.ends_with("File Closed\n")) << result.output.substr(0, 200);
+        EXPECT_EQ(installation.listing("LONG").size(), largest_listing_size);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "testing/posix/processes.hpp"
 
@@ -27,6 +28,7 @@ UnattendedResult run_unattended(const UnattendedRun& run, std::chrono::milliseco
         setsid();  // no controlling terminal
         default_signal_dispositions();
         dup2(input[0], STDIN_FILENO);
+        if (run.output_non_blocking) fcntl(output[1], F_SETFL, O_NONBLOCK);
         dup2(output[1], STDOUT_FILENO);
         dup2(error[1], STDERR_FILENO);
         for (int fd = 3; fd < 1024; ++fd) close(fd);
@@ -73,7 +75,12 @@ UnattendedResult run_unattended(const UnattendedRun& run, std::chrono::milliseco
         if (held && run.hold_output_until() &&
             process_state(child).value_or(ProcessState{}).state == 'S') {
             held = false;
-            if (run.signal_when_held != 0) kill(child, run.signal_when_held);
+            for (const int signal : run.signals_when_held) {
+                if (signal != run.signals_when_held.front()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                kill(child, signal);
+            }
         }
         std::array<pollfd, 3> waiting{pollfd{held ? -1 : from_child[0], POLLIN, 0},
                                       pollfd{from_child[1], POLLIN, 0},

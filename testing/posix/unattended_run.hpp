@@ -20,9 +20,11 @@ struct UnattendedRun {
     std::string input;                     // written to standard input, which then ends
     bool keep_input_open = false;          // standard input never ends when true
     // Standard output is not read until this holds and the program waits for its full pipe;
-    // then `signal_when_held` (if any) is sent to it.
+    // then `signals_when_held` are sent to it, in order, 50 ms apart.
     std::function<bool()> hold_output_until;
-    int signal_when_held = 0;
+    std::vector<int> signals_when_held;
+    // Standard output's pipe is non-blocking, as a parent may leave it.
+    bool output_non_blocking = false;
     // The descriptor (1 or 2) that systemd's JOURNAL_STREAM names, as for a service whose
     // output goes to the journal; 0 for none.
     int journal_stream = 0;
