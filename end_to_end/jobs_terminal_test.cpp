@@ -71,6 +71,9 @@ TEST(Jobs, TheSuspendKeyStopsTheWholeJobAndTheShellPrompts) {
         terminal.type(suspend_key);
         EXPECT_TRUE(wait_for_prompts(terminal, 2)) << command_line << terminal.screen_text();
         EXPECT_TRUE(terminal.wait_for_screen_text("Stopped")) << command_line;
+        // Stopped by the suspend signal, as the terminal's own key stops a job; bash would say
+        // "Stopped (signal)" for SIGSTOP.
+        EXPECT_EQ(terminal.screen_text().find("Stopped ("), std::string::npos) << command_line;
         terminal.type("fg\r");
         ASSERT_TRUE(terminal.wait_for_screen_text(first_question)) << command_line;
         ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
@@ -110,6 +113,33 @@ TEST(Jobs, EverySuspendDuringAnExportGivesTheTerminalBack) {
     EXPECT_TRUE(wait_for_prompts(terminal, 4));
     EXPECT_TRUE(terminal.cursor_visible());
     EXPECT_EQ(installation.listing("LONG").size(), 82u * 20'000);
+}
+
+// Ctrl+Z at a question, bg, then fg: in the background the program waits to be brought forward,
+// and then the question stands again and takes the replies.
+TEST(Jobs, AQuestionStoppedSentToTheBackgroundAndBroughtBackTakesTheReplies) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator terminal(interactive_shell(installation));
+    ASSERT_TRUE(wait_for_prompts(terminal, 1));
+    terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    terminal.type(suspend_key);
+    ASSERT_TRUE(wait_for_prompts(terminal, 2));
+    terminal.type("bg\r");
+    ASSERT_TRUE(wait_for_prompts(terminal, 3));
+    terminal.type("fg\r");
+    ASSERT_TRUE(terminal.pump_until([&] {
+        const std::string screen = terminal.screen_text();
+        const auto fg = screen.rfind(std::string(shell_prompt) + "fg\n");
+        return fg != std::string::npos && screen.find(first_question, fg) != std::string::npos;
+    })) << terminal.screen_text();
+    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
+    terminal.type("C:\\MORQ\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << terminal.screen_text();
+    terminal.type("F\r");
+    EXPECT_TRUE(terminal.wait_for_screen_text("File Closed")) << terminal.screen_text();
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
 }
 
 // Inside a wrapper, where the program reads the keys itself during the export, one Ctrl+Z stops
