@@ -71,9 +71,6 @@ TEST(Jobs, TheSuspendKeyStopsTheWholeJobAndTheShellPrompts) {
         terminal.type(suspend_key);
         EXPECT_TRUE(wait_for_prompts(terminal, 2)) << command_line << terminal.screen_text();
         EXPECT_TRUE(terminal.wait_for_screen_text("Stopped")) << command_line;
-        // Stopped by the suspend signal, as the terminal's own key stops a job; bash would say
-        // "Stopped (signal)" for SIGSTOP.
-        EXPECT_EQ(terminal.screen_text().find("Stopped ("), std::string::npos) << command_line;
         terminal.type("fg\r");
         ASSERT_TRUE(terminal.wait_for_screen_text(first_question)) << command_line;
         ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
@@ -113,6 +110,31 @@ TEST(Jobs, EverySuspendDuringAnExportGivesTheTerminalBack) {
     EXPECT_TRUE(wait_for_prompts(terminal, 4));
     EXPECT_TRUE(terminal.cursor_visible());
     EXPECT_EQ(installation.listing("LONG").size(), 82u * 20'000);
+}
+
+// The suspend key stops the job with the suspend signal, as the terminal's own key would (a
+// stop by SIGSTOP shows as "suspended (signal)" in zsh); bash in its POSIX mode names it.
+TEST(Jobs, TheSuspendKeyStopsTheJobWithTheSuspendSignal) {
+    for (const bool during_export : {false, true}) {
+        SCOPED_TRACE(during_export ? "during the export" : "at the question");
+        TestInstallation installation;
+        write_long_topic(installation);
+        TerminalEmulator terminal(interactive_shell(installation));
+        ASSERT_TRUE(wait_for_prompts(terminal, 1));
+        terminal.type("set -o posix\r");
+        ASSERT_TRUE(wait_for_prompts(terminal, 2));
+        terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
+        if (during_export) {
+            ASSERT_TRUE(export_under_way(terminal));
+        } else {
+            ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        }
+        terminal.type(suspend_key);
+        ASSERT_TRUE(wait_for_prompts(terminal, 3)) << terminal.screen_text();
+        EXPECT_TRUE(terminal.wait_for_screen_text("Stopped(SIGTSTP)")) << terminal.screen_text();
+        terminal.type("kill -9 %1\r");
+        EXPECT_TRUE(wait_for_prompts(terminal, 4));
+    }
 }
 
 // Ctrl+Z at a question, bg, then fg: in the background the program waits to be brought forward,
