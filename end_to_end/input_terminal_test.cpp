@@ -120,12 +120,14 @@ TEST(Input, RepliesPastedWithCrLfAreTheRepliesPasted) {
                   std::string::npos)
             << terminal.screen_text();
         EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
-        // The last reply's line feed was the program's: the shell prompts once after it.
+        // The last reply's line feed was the program's: the shell prompts once after it, before
+        // the next command line is echoed.
         ASSERT_TRUE(wait_for_prompts(terminal, 3));
         terminal.type("echo MARK\r");
         ASSERT_TRUE(terminal.wait_for_screen_text("\nMARK\n"));
-        ASSERT_TRUE(wait_for_prompts(terminal, 4));
-        EXPECT_EQ(count_of(terminal.output(), shell_prompt), 4u) << terminal.screen_text();
+        const std::string output = terminal.output();
+        EXPECT_EQ(count_of(output.substr(0, output.find("echo MARK")), shell_prompt), 3u)
+            << terminal.screen_text();
     }
 }
 

@@ -38,11 +38,15 @@ TEST(Ending, AMissingInstallationDirectoryIsReportedAt363) {
 // left the cursor: after the failure report, and after a break at a half-typed reply.
 TEST(Ending, TheShellsPromptStartsALineOfItsOwn) {
     struct Case {
-        std::string_view typed;
+        std::string typed;
         std::string_view last_line;
+        bool quit;  // the quit key once what was typed shows
     };
-    for (const Case& test : {Case{"C:\\NOPE\rF\r", "Error 76 at pgm-ctr: 363"},
-                             Case{"C:\\MO\x1c", "Path to MORQ Directory? C:\\MO"}}) {
+    // A reply of 57 characters fills the question's row and leaves one on the next.
+    const std::string wrapped = std::string(56, 'A') + "B";
+    for (const Case& test :
+         {Case{"C:\\NOPE\rF\r", "Error 76 at pgm-ctr: 363", false},
+          Case{"C:\\MO", "Path to MORQ Directory? C:\\MO", true}, Case{wrapped, "B", true}}) {
         SCOPED_TRACE(test.last_line);
         TestInstallation installation;
         TerminalEmulator terminal(interactive_shell(installation));
@@ -50,6 +54,10 @@ TEST(Ending, TheShellsPromptStartsALineOfItsOwn) {
         terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
         ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
         terminal.type(test.typed);
+        if (test.quit) {
+            ASSERT_TRUE(terminal.wait_for_screen_text(test.last_line));
+            terminal.type(quit_key);
+        }
         ASSERT_TRUE(wait_for_prompts(terminal, 2)) << terminal.screen_text();
         const int row = terminal.cursor_row();
         EXPECT_EQ(terminal.row_text(row), shell_prompt.substr(0, shell_prompt.size() - 1));

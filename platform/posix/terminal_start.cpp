@@ -35,7 +35,11 @@ bool PosixTerminal::take_typed_ahead() {
     // the replies alone and asks nothing, so that no answer lands behind the shell's lines.
     int line_ends = 0;
     char before = 0;
-    for (std::size_t waiting = link_.bytes_waiting(); waiting > 0 && line_ends < 2; --waiting) {
+    // Where Enter has come as CR LF, the second reply's line feed is taken with its CR.
+    const auto replies_wanted = [&] {
+        return line_ends < 2 || (before == '\r' && input_.enter_brings_line_feed());
+    };
+    for (std::size_t waiting = link_.bytes_waiting(); waiting > 0 && replies_wanted(); --waiting) {
         char byte = 0;
         if (link_.read_some(std::span(&byte, 1)).bytes != 1) break;
         if ((byte == '\r' || byte == '\n') && !(before == '\r' && byte == '\n')) ++line_ends;
