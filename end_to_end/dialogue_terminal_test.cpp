@@ -133,14 +133,18 @@ TEST(Dialogue, AStopDuringTheStartLeavesTheTextBeforeTheCursor) {
     EXPECT_EQ(terminal.wait_for_exit(), 0);
 }
 
+// On the bottom row of the terminal's own size, also one taller than the PC's 25 rows.
 TEST(Dialogue, ATerminalThatNeverAnswersStartsOnTheBottomRow) {
-    TerminalEmulator::Options options = plain_options();
-    options.answering = TerminalEmulator::Answering::none;
-    TerminalEmulator terminal(options);
-    ASSERT_TRUE(terminal.wait_for_text(25, first_question));
-    terminal.type(quit_key);
-    EXPECT_EQ(terminal.wait_for_exit(), 0);
-    EXPECT_TRUE(terminal.cursor_visible());
+    for (const int height : {25, 40}) {
+        TerminalEmulator::Options options = plain_options();
+        options.answering = TerminalEmulator::Answering::none;
+        options.height = height;
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_text(height, first_question)) << terminal.screen_text();
+        terminal.type(quit_key);
+        EXPECT_EQ(terminal.wait_for_exit(), 0);
+        EXPECT_TRUE(terminal.cursor_visible());
+    }
 }
 
 TEST(Dialogue, SpecialKeysAddANulAndEditingKeysErase) {

@@ -100,6 +100,21 @@ TEST(DumbTerminal, TheQuitKeyEndsARunAtAQuestion) {
     EXPECT_FALSE(installation.has_listing("FILES"));
 }
 
+// Both replies typed before the program reads, while the terminal's own line handling (ICANON,
+// ICRNL) made each Enter a line feed: the line feeds are Enter, and the export runs.
+TEST(DumbTerminal, RepliesTypedBeforeTheStartAnswerBothQuestions) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+    options.environment.push_back("TERM=dumb");
+    options.typed_ahead = "C:\\MORQ\rF\r";
+    TerminalEmulator terminal(options);
+    ASSERT_EQ(terminal.wait_for_exit(), 0) << terminal.screen_text();
+    EXPECT_NE(terminal.screen_text().find("File Closed"), std::string::npos)
+        << terminal.screen_text();
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
 // During an export under an interactive bash: the quit key ends the run at once, the suspend
 // key stops the job until fg, Ctrl+S holds the export until Ctrl+Q.
 TEST(DumbTerminal, TheKeysDuringAnExportMeanWhatTheyMeanOnEveryTerminal) {

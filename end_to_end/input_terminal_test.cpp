@@ -24,6 +24,32 @@ TEST(Input, AnswersThatComeAfterTheBoundAreNeverKeys) {
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
 }
 
+// On a slow link the answers come a second or more late, each split (ESC, then the rest 200 ms
+// later), while the reply is typed: neither part is a key, and the reply stays as typed.
+TEST(Input, ALateAnswerSplitOnASlowLinkIsNoKey) {
+    for (const auto delay : {1200ms, 3000ms}) {
+        SCOPED_TRACE(delay.count());
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+        options.answer_delay = delay;
+        options.answer_split = 200ms;
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_screen_text(first_question, 10s));
+        terminal.type("C:\\MO");
+        // Both answers arrive, in their two parts, while the reply waits for its next key.
+        terminal.pump_for(delay + 600ms);
+        terminal.type("RQ\r");
+        ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << terminal.screen_text();
+        terminal.type("F\r");
+        ASSERT_EQ(terminal.wait_for_exit(), 0);
+        EXPECT_NE(terminal.screen_text().find("Path to MORQ Directory? C:\\MORQ\n"),
+                  std::string::npos)
+            << terminal.screen_text();
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+    }
+}
+
 // What the terminal sends besides keys (answers split across reads, a paste, mouse, focus and
 // colour reports) never changes the reply: it is exactly what was typed or pasted.
 TEST(Input, OnlyTypedAndPastedBytesMakeTheReply) {

@@ -7,6 +7,7 @@
 
 #include "testing/posix/processes.hpp"
 #include "testing/posix/session.hpp"
+#include "testing/posix/shell.hpp"
 
 namespace topic_export::testing {
 namespace {
@@ -83,6 +84,54 @@ TEST(Resizes, TheScreenFollowsAResizeAtTheQuestionAndDuringTheExport) {
         expect_whole_rows(terminal, 40, entries);
         EXPECT_EQ(installation.listing("LONG").size(), 82u * static_cast<std::size_t>(entries));
     }
+}
+
+// A terminal that never answers where its cursor is, resized while a reply is typed: the next
+// key goes after the reply, where the program left the cursor (column 32 after "C:\MORQ").
+TEST(Resizes, ATerminalThatNeverAnswersKeepsTheReplyWhereItIs) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+    options.answering = TerminalEmulator::Answering::none;
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.wait_for_text(25, first_question));
+    terminal.type("C:\\MOR");
+    ASSERT_TRUE(terminal.wait_for_text(25, "? C:\\MOR"));
+    terminal.resize(80, 30);
+    terminal.pump_for(100ms);
+    terminal.type("Q");
+    ASSERT_TRUE(terminal.pump_until([&] { return terminal.cursor_column() == 32; }))
+        << terminal.cursor_column() << "\n"
+        << terminal.screen_text();
+    EXPECT_EQ(terminal.row_text(terminal.cursor_row()), "Path to MORQ Directory? C:\\MORQ");
+    terminal.type("\rF\r");
+    ASSERT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
+// A screen resized while the job is stopped: after fg the new width is used (a reply of 70
+// characters fits on the question's row of 100 columns).
+TEST(Resizes, ASizeChangedWhileStoppedIsTakenAfterFg) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator terminal(interactive_shell(installation));
+    ASSERT_TRUE(wait_for_prompts(terminal, 1));
+    terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    terminal.type(suspend_key);
+    ASSERT_TRUE(wait_for_prompts(terminal, 2));
+    terminal.resize(100, 25);
+    terminal.type("fg\r");
+    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
+    ASSERT_TRUE(terminal.wait_for_text(terminal.cursor_row(), first_question));
+    const std::string reply(70, 'X');
+    terminal.type(reply);
+    EXPECT_TRUE(terminal.pump_until([&] {
+        return terminal.row_text(terminal.cursor_row()) == "Path to MORQ Directory? " + reply;
+    })) << terminal.screen_text();
+    EXPECT_EQ(terminal.cursor_column(), 95);
+    terminal.type(quit_key);
+    EXPECT_TRUE(wait_for_prompts(terminal, 3));
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ TerminalEmulator::TerminalEmulator(Options options)
     : width_(options.width),
       height_(options.height),
       answering_(options.answering),
-      answer_delay_(options.answer_delay) {
+      answer_delay_(options.answer_delay),
+      answer_split_(options.answer_split) {
     if (options.user) options.program = reachable_by_anyone(options.program);
     vterm_ = vterm_new(height_, width_);
     vterm_set_utf8(vterm_, options.utf8 ? 1 : 0);
@@ -187,8 +188,13 @@ void TerminalEmulator::take_answer_bytes(std::string_view bytes) {
         if (answer_begun_.size() < 3 || final_byte < 0x40 || final_byte > 0x7E) continue;
         const bool mode_answer = answer_begun_.ends_with("$y");
         if (!mode_answer || answering_ == Answering::every_question) {
-            answers_due_.emplace_back(std::chrono::steady_clock::now() + answer_delay_,
-                                      answer_begun_);
+            const auto due = std::chrono::steady_clock::now() + answer_delay_;
+            if (answer_split_.count() > 0) {
+                answers_due_.emplace_back(due, answer_begun_.substr(0, 1));
+                answers_due_.emplace_back(due + answer_split_, answer_begun_.substr(1));
+            } else {
+                answers_due_.emplace_back(due, answer_begun_);
+            }
         }
         answer_begun_.clear();
     }

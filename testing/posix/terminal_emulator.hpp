@@ -50,6 +50,8 @@ class TerminalEmulator {
         // whether it is visible; a dumb terminal answers nothing; a slow link answers late).
         Answering answering = Answering::every_question;
         std::chrono::milliseconds answer_delay{0};
+        // A slow link that splits each answer: its ESC comes first, the rest this much later.
+        std::chrono::milliseconds answer_split{0};
         // An 8-bit terminal when false: bytes 0x80-0x9F are C1 controls, the others Latin-1.
         bool utf8 = true;
     };
@@ -130,6 +132,7 @@ class TerminalEmulator {
     bool cursor_visible_ = true;
     Answering answering_;
     std::chrono::milliseconds answer_delay_;
+    std::chrono::milliseconds answer_split_;
     std::string answer_begun_;  // an answer the emulator has not finished writing
     std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> answers_due_;
     termios settings_before_{};
