@@ -1,6 +1,10 @@
 // The built programs without a controlling terminal, as cron, a systemd service or a container
 // run them: the replies come from standard input and the screen goes to standard output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -557,6 +561,54 @@ TEST(Unattended, AFullStandardOutputIsWaitedForAndWrittenWhole) {
         EXPECT_TRUE(result.output.ends_with("File Closed\n")) << result.output.substr(0, 200);
         EXPECT_EQ(installation.listing("LONG").size(), largest_listing_size);
     }
+}
+
+// An option the program does not know: its own refusal and the way to help, one line each, and
+// nothing of the option parser's own words beside them.
+TEST(Unattended, AnUnknownOptionIsRefusedInTwoLinesWithStatus125) {
+    for (const std::string option : {"--bogus", "-Q"}) {
+        UnattendedRun run;
+        run.program = TOPIC_EXPORT_BINARY;
+        run.arguments = {option};
+        const UnattendedResult result = run_unattended(run);
+        EXPECT_EQ(result.status, 125);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.error, "topic-export: " +
+                                    std::string(option == "-Q" ? "invalid option -- 'Q'"
+                                                               : "unrecognized option '--bogus'") +
+                                    "\nTry 'topic-export --help' for more information.\n");
+    }
+}
+
+// A signal while an entry's line waits to be written to a listing that is a pipe nobody reads:
+// the report counts the whole lines written, never the one cut short.
+TEST(Unattended, ASignalWhileALineIsWrittenCountsTheWholeLines) {
+    TestInstallation installation;
+    write_long_topic(installation, 2000);
+    const auto listing = installation.start() / "LONG.BBS";
+    ASSERT_EQ(mkfifo(listing.c_str(), 0600), 0);
+    const int reader = open(listing.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    UnattendedRun run = run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\nF\n");
+    run.hold_output_until = [&] {
+        int waiting = 0;
+        return ioctl(reader, FIONREAD, &waiting) == 0 && waiting > 60'000;
+    };
+    run.signals_when_held = {SIGTERM};
+    const UnattendedResult result = run_unattended(run);
+    std::string written;
+    char chunk[65536];
+    for (ssize_t got = 0; (got = read(reader, chunk, sizeof chunk)) > 0;) {
+        written.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(reader);
+    EXPECT_EQ(result.status, 128 + SIGTERM);
+    const std::regex report(
+        "topic-export: ended by SIGTERM while exporting LONG: ([0-9]+) of 2000 listing lines "
+        "written\n");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_match(result.error, found, report)) << result.error;
+    EXPECT_EQ(std::stoul(found[1]), written.size() / 82) << written.size() << " bytes written";
 }
 
 TEST(Unattended, HelpAndVersionReportAnOutputTheyCannotWrite) {

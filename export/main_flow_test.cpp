@@ -46,7 +46,9 @@ class ChangedFiles final : public testing::ForwardingFiles {
     }
     bool close(platform::Handle h) override {
         const bool closed = inner_.close(h);
-        if (end_at_listing_close && h == listing_) platform::request_end(15);
+        if (end_at_listing_close > 0 && h == listing_ && --end_at_listing_close == 0) {
+            platform::request_end(15);
+        }
         failing_ = fail_every_close || (fail_listing_close && h == listing_) ||
                    (fail_data_close && h != listing_ && h == last_record_handle_);
         return closed && !failing_;
@@ -58,7 +60,7 @@ class ChangedFiles final : public testing::ForwardingFiles {
     bool fail_listing_close = false;
     bool fail_data_close = false;
     bool fail_every_close = false;
-    bool end_at_listing_close = false;  // a request to end (signal 15) comes as a listing closes
+    int end_at_listing_close = 0;  // a request to end (signal 15) comes as the nth listing closes
     std::optional<std::string> grow_after_first_entry;
 
   private:
@@ -117,19 +119,26 @@ TEST(MainFlow, ExportsTheThreeEntryTopic) {
     EXPECT_EQ(run.listing(), testing::three_entry_listing());
 }
 
-// A request to end between two topics: the first topic's files are closed, the second is never
-// opened, and the ending's words tell the topics exported, not the topic closed.
+// A request to end between two topics: the topics before are closed, the next is never opened,
+// and the ending's words tell the topics exported, not the topic closed.
 TEST(MainFlow, AnEndBetweenTwoTopicsTellsTheTopicsExported) {
-    ProgramRun run("C:\\MORQ\rF\r");
-    add_three_entry_installation(run.drive);
-    run.drive.add_file("C:\\MORQ\\database.cfg",
-                       tools::topic_row("FILES", 'F') + tools::topic_row("MORE", 'F'));
-    run.drive.add_file("C:\\MORQ\\DATA\\MORE.DAT", testing::data_file_of(testing::three_entries()));
-    run.changed.end_at_listing_close = true;
-    EXPECT_EQ(run.go(), 0);
-    EXPECT_EQ(run.flow.progress_words(""), "after 1 topics exported");
-    EXPECT_EQ(run.listing(), testing::three_entry_listing());
-    EXPECT_FALSE(run.drive.file("C:\\START\\MORE.BBS"));
+    for (const int ended_after : {1, 2}) {
+        ProgramRun run("C:\\MORQ\rF\r");
+        add_three_entry_installation(run.drive);
+        run.drive.add_file("C:\\MORQ\\database.cfg", tools::topic_row("FILES", 'F') +
+                                                         tools::topic_row("MORE", 'F') +
+                                                         tools::topic_row("LAST", 'F'));
+        for (const char* topic : {"C:\\MORQ\\DATA\\MORE.DAT", "C:\\MORQ\\DATA\\LAST.DAT"}) {
+            run.drive.add_file(topic, testing::data_file_of(testing::three_entries()));
+        }
+        run.changed.end_at_listing_close = ended_after;
+        EXPECT_EQ(run.go(), 0);
+        EXPECT_EQ(run.flow.progress_words(""),
+                  ended_after == 1 ? "after 1 topics exported" : "after 2 topics exported");
+        EXPECT_EQ(run.listing(), testing::three_entry_listing());
+        EXPECT_EQ(run.drive.file("C:\\START\\MORE.BBS").has_value(), ended_after == 2);
+        EXPECT_FALSE(run.drive.file("C:\\START\\LAST.BBS"));
+    }
 }
 
 TEST(MainFlow, TheEntryCountIsTakenOnce) {
