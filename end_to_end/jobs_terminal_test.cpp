@@ -322,6 +322,30 @@ TEST(Jobs, WithoutAControllingTerminalTheStandardTerminalIsTheScreen) {
 
 // A runbook pasted into the shell at once: the program takes its two replies and nothing
 // else, and the line after them runs in the shell.
+// No controlling terminal, standard input on one terminal and standard output on another: the
+// run is unattended, its transcript on the output's terminal; nothing is drawn on the input's.
+TEST(Jobs, WithoutAControllingTerminalTwoTerminalsMakeAnUnattendedRun) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator::Options output_side = options_for("/bin/sh", installation);
+    output_side.arguments = {"-c", "tty; exec sleep 60"};
+    TerminalEmulator output_terminal(output_side);
+    ASSERT_TRUE(output_terminal.wait_for_screen_text("/dev/"));
+    const std::string device = output_terminal.row_text(1);
+    // The output's terminal is opened before the new session, so that it becomes nobody's
+    // controlling terminal.
+    TerminalEmulator::Options input_side = options_for("/bin/sh", installation);
+    input_side.arguments = {"-c", "exec setsid -w \"$0\" >" + device, TOPIC_EXPORT_BINARY};
+    TerminalEmulator input_terminal(input_side);
+    input_terminal.type("C:\\MORQ\rF\r");
+    EXPECT_EQ(input_terminal.wait_for_exit(), 0);
+    EXPECT_TRUE(output_terminal.wait_for_screen_text("File Closed"))
+        << output_terminal.screen_text();
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+    EXPECT_EQ(input_terminal.output().find("Path to MORQ"), std::string::npos);
+    EXPECT_EQ(input_terminal.output().find('\x1b'), std::string::npos) << input_terminal.output();
+}
+
 TEST(Jobs, PastedLinesAfterTheRepliesStayForTheShell) {
     for (const auto& [term, at_the_question] : std::vector<std::pair<std::string, bool>>{
              {"xterm", false}, {"xterm", true}, {"dumb", false}, {"dumb", true}}) {
