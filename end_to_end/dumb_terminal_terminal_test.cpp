@@ -3,6 +3,7 @@
 // lines, and every key meaning what it means on every other terminal, during an export too.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -189,6 +190,21 @@ TEST(DumbTerminal, ABreakOnASlowLineEndsTheLineItCut) {
     EXPECT_LT(terminal.output().size() - shown, 6'000u);
     EXPECT_NE(terminal.screen_text().find("\nstatus 0\n"), std::string::npos)
         << terminal.screen_text();
+}
+
+// A terminal that stopped reading holds no end up: the program gives its last output a short
+// while and ends, the terminal still not reading.
+TEST(DumbTerminal, ATerminalThatStoppedReadingHoldsNoEndUp) {
+    TestInstallation installation;
+    write_long_topic(installation);
+    TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+    options.environment.push_back("TERM=dumb");
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+    ASSERT_TRUE(terminal.wait_for_screen_text("NAME.ZIP       exported"));
+    ASSERT_TRUE(terminal.wait_until_output_stalls(terminal.pid()));
+    kill(terminal.pid(), SIGTERM);
+    EXPECT_EQ(terminal.wait_for_exit_unread(10s), 0);
 }
 
 }  // namespace
