@@ -134,5 +134,27 @@ TEST(Resizes, ASizeChangedWhileStoppedIsTakenAfterFg) {
     EXPECT_TRUE(wait_for_prompts(terminal, 3));
 }
 
+// A resize while the start waits for the terminal's answer, the answer then given (row 5) and
+// the next question of where the cursor stands never answered: the dialogue stays on row 5.
+TEST(Resizes, AResizeDuringTheStartKeepsTheAnsweredRow) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator::Options options = options_for(TOPIC_EXPORT_BINARY, installation);
+    options.earlier_output = "1\r\n2\r\n3\r\n4\r\n";
+    options.answering = TerminalEmulator::Answering::start_only;
+    options.answer_delay = 200ms;
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(terminal.pump_until(
+        [&] { return terminal.output().find("\x1b[6n") != std::string::npos; }));
+    terminal.resize(80, 30);
+    ASSERT_TRUE(terminal.wait_for_text(5, first_question)) << terminal.screen_text();
+    terminal.type("C:\\MORQ\r");
+    ASSERT_TRUE(terminal.wait_for_text(7, second_question)) << terminal.screen_text();
+    terminal.type("F\r");
+    ASSERT_EQ(terminal.wait_for_exit(), 0);
+    EXPECT_EQ(terminal.row_text(5), "Path to MORQ Directory? C:\\MORQ");
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
 }  // namespace
 }  // namespace topic_export::testing

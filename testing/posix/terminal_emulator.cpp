@@ -187,7 +187,11 @@ void TerminalEmulator::take_answer_bytes(std::string_view bytes) {
         const auto final_byte = static_cast<unsigned char>(byte);
         if (answer_begun_.size() < 3 || final_byte < 0x40 || final_byte > 0x7E) continue;
         const bool mode_answer = answer_begun_.ends_with("$y");
-        if (!mode_answer || answering_ == Answering::every_question) {
+        const bool answered = answering_ == Answering::every_question ||
+                              (answering_ == Answering::position_only && !mode_answer) ||
+                              (answering_ == Answering::start_only && !position_answered_);
+        if (!mode_answer) position_answered_ = true;
+        if (answered) {
             const auto due = std::chrono::steady_clock::now() + answer_delay_;
             if (answer_split_.count() > 0) {
                 answers_due_.emplace_back(due, answer_begun_.substr(0, 1));

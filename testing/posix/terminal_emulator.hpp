@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 // report) go back to the program as a terminal's would.
 class TerminalEmulator {
   public:
-    enum class Answering { every_question, position_only, none };
+    // `start_only`: every question of the start, and none after (a link that went quiet).
+    enum class Answering { every_question, position_only, start_only, none };
 
     struct Options {
         std::string program;
@@ -134,6 +135,7 @@ class TerminalEmulator {
     std::chrono::milliseconds answer_delay_;
     std::chrono::milliseconds answer_split_;
     std::string answer_begun_;  // an answer the emulator has not finished writing
+    bool position_answered_ = false;
     std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> answers_due_;
     termios settings_before_{};
     std::string output_;
