@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/break_request.hpp"
+#include "platform/windows/wait.hpp"
 #include "services/console/console.hpp"
 
 namespace topic_export::platform {
@@ -149,6 +152,105 @@ TEST(ConsoleKeys, ACtrlBreakKeyEventEndsTheWaitForAKey) {
     clear_every_request();
     console->restore();
     CloseHandle(input);
+}
+
+std::uint64_t cpu_time_of_process() {
+    FILETIME created{}, ended{}, kernel{}, user{};
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    const auto ticks = [](FILETIME time) {
+        return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return ticks(kernel) + ticks(user);  // in 100 ns
+}
+
+// A wait for a key with nothing typed sleeps: it ends at its deadline, not at once, and takes
+// next to no processor time; also after a break request was set and cleared (a wakeup event
+// left set would end every wait at once, and the question's wait would spin).
+TEST(ConsoleKeys, AWaitWithNothingTypedSleepsAlsoAfterAClearedBreak) {
+    auto console = WindowsConsole::open();
+    if (!console) GTEST_SKIP() << "no console here";
+    const HANDLE input =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    FlushConsoleInputBuffer(input);
+    for (const bool break_cleared : {false, true}) {
+        SCOPED_TRACE(break_cleared ? "after a cleared break" : "from the start");
+        if (break_cleared) {
+            request_break();
+            clear_every_request();
+        }
+        const std::uint64_t before = cpu_time_of_process();
+        EXPECT_EQ(wait_for(input, Deadline::after(std::chrono::milliseconds(1000))),
+                  Came::deadline);
+        // A second's wait that spun would take most of a second of processor time.
+        EXPECT_LT(cpu_time_of_process() - before, 3'000'000u);
+    }
+    console->restore();
+    CloseHandle(input);
+}
+
+// A resize of the console's window comes as an input event among the keys: once it has been
+// read, the screen is taken again (its size and where the cursor stands).
+TEST(ConsoleKeys, AResizeEventAmongTheKeysIsNoticed) {
+    auto console = WindowsConsole::open();
+    if (!console) GTEST_SKIP() << "no console here";
+    const HANDLE input =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    FlushConsoleInputBuffer(input);
+    INPUT_RECORD records[2]{};
+    records[0].EventType = WINDOW_BUFFER_SIZE_EVENT;
+    records[0].Event.WindowBufferSizeEvent.dwSize = COORD{100, 30};
+    records[1].EventType = KEY_EVENT;
+    records[1].Event.KeyEvent = key_event('X', L'x');
+    DWORD written = 0;
+    EXPECT_EQ(console->cursor_moved(), std::nullopt);  // nothing happened yet
+    ASSERT_TRUE(WriteConsoleInputW(input, records, 2, &written));
+    const auto key = console->wait_key();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->byte, 'x');
+    EXPECT_TRUE(console->cursor_moved());
+    EXPECT_EQ(console->cursor_moved(), std::nullopt);  // taken once
+    console->restore();
+    CloseHandle(input);
+}
+
+// A console whose window is scrolled down its buffer, with the cursor above the window's bottom
+// row: the dialogue starts on the cursor's row of the window.
+TEST(WindowsConsole, AScrolledWindowStartsAtTheCursorsRow) {
+    const HANDLE output =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(output, &info)) {
+        GTEST_SKIP() << "no console here";
+    }
+    const CONSOLE_SCREEN_BUFFER_INFO original = info;
+    const SHORT rows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+    const SHORT top = 10;
+    SMALL_RECT window{info.srWindow.Left, top, info.srWindow.Right,
+                      static_cast<SHORT>(top + rows - 1)};
+    if (info.dwSize.Y < top + rows) {
+        SetConsoleScreenBufferSize(output, COORD{info.dwSize.X, static_cast<SHORT>(top + rows)});
+        GetConsoleScreenBufferInfo(output, &info);
+    }
+    if (info.dwSize.Y < top + rows || !SetConsoleWindowInfo(output, TRUE, &window) ||
+        !SetConsoleCursorPosition(output, COORD{0, static_cast<SHORT>(top + 4)})) {
+        CloseHandle(output);
+        GTEST_SKIP() << "this console's window cannot be scrolled down its buffer";
+    }
+    GetConsoleScreenBufferInfo(output, &info);
+    const int expected_row = info.dwCursorPosition.Y - info.srWindow.Top + 1;
+    auto console = WindowsConsole::open();
+    ASSERT_TRUE(console);
+    EXPECT_EQ(console->cursor_at_start().row, expected_row);
+    EXPECT_EQ(console->cursor_at_start().column, 1);
+    console->restore();
+    // The console as it was, for the tests after this one.
+    SetConsoleWindowInfo(output, TRUE, &original.srWindow);
+    SetConsoleScreenBufferSize(output, original.dwSize);
+    SetConsoleCursorPosition(output, original.dwCursorPosition);
+    CloseHandle(output);
 }
 
 // Key events as a real console delivers them, written into its input and read as a reply: a
