@@ -22,6 +22,13 @@ void run_program(FlowServices& services, ExportProgress& progress) {
     at(services, Step::end_dialogue_line);
     console.end_line();
 
+    // Listing the installation's topics needs no letter.
+    if (services.work == RunRequest::Work::list_topics) {
+        look_up_topics(run);
+        end_program(services);
+        return;
+    }
+
     at(services, Step::ask_topic_letter);
     reply = console.ask_text(second_question);
     at(services, Step::fit_topic_letter);

@@ -90,18 +90,21 @@ void add_three_entry_installation(testing::MemoryDosFiles& drive,
 // One run of a deliverable on a drive in memory.
 struct ProgramRun {
     explicit ProgramRun(std::string_view replies,
-                        const Deliverable& run_deliverable = topic_export_deliverable)
+                        const Deliverable& run_deliverable = topic_export_deliverable,
+                        RunRequest run_request = {})
         : deliverable(run_deliverable),
+          request(std::move(run_request)),
           screen(80, 25, {1, 1}),
           machine(testing::accepted_machine(), &screen, typed(replies)),
           changed(drive) {
         machine.use_files(changed);
     }
 
-    int go() { return Program(deliverable, machine).run(flow); }
+    int go() { return Program(deliverable, machine, request).run(flow); }
     std::string listing() const { return drive.file("C:\\START\\FILES.BBS").value_or(""); }
 
     const Deliverable& deliverable;
+    RunRequest request;
     ExportFlow flow;
     testing::MemoryScreen screen;
     InjectedMachine machine;
@@ -139,6 +142,105 @@ TEST(MainFlow, AnEndBetweenTwoTopicsTellsTheTopicsExported) {
         EXPECT_EQ(run.drive.file("C:\\START\\MORE.BBS").has_value(), ended_after == 2);
         EXPECT_FALSE(run.drive.file("C:\\START\\LAST.BBS"));
     }
+}
+
+// An installation of three topics: FILES and MORE under F with three entries each, GONE under G
+// whose records file is missing; FILES has last night's listing.
+void add_three_topic_installation(testing::MemoryDosFiles& drive) {
+    add_three_entry_installation(drive);
+    drive.add_file("C:\\MORQ\\database.cfg", tools::topic_row("FILES", 'F') +
+                                                 tools::topic_row("GONE", 'G') +
+                                                 tools::topic_row("MORE", 'F'));
+    drive.add_file("C:\\MORQ\\DATA\\MORE.DAT", testing::data_file_of(testing::three_entries()));
+    drive.add_file("C:\\START\\FILES.BBS", "last night's listing\r\n");
+}
+
+// The topics listed after the first question: every row in the file's order, its entry count
+// or that its records file is missing, its listing; the second question is not asked and no
+// file is written or created.
+TEST(MainFlow, ListsEveryTopicAndWritesNothing) {
+    ProgramRun run("C:\\MORQ\r", topic_export_deliverable, {RunRequest::Work::list_topics, {}});
+    add_three_topic_installation(run.drive);
+    const auto before = run.drive.all_files();
+    EXPECT_EQ(run.go(), 0);
+    EXPECT_EQ(run.screen.row_text(1), "Path to MORQ Directory? C:\\MORQ");
+    EXPECT_EQ(run.screen.row_text(2), "");
+    EXPECT_EQ(run.screen.row_text(3), "F  FILES     3 entries               C:\\START\\FILES.BBS");
+    EXPECT_EQ(run.screen.row_text(4), "G  GONE      no records file         C:\\START\\GONE.BBS");
+    EXPECT_EQ(run.screen.row_text(5), "F  MORE      3 entries               C:\\START\\MORE.BBS");
+    EXPECT_EQ(run.screen.row_text(6), "");
+    EXPECT_EQ(run.drive.all_files(), before);
+}
+
+// Without syspaths.cfg and database.cfg the list is empty, as a run finds no topic, and neither
+// file is created.
+TEST(MainFlow, ListingAnInstallationWithoutItsFilesCreatesNone) {
+    ProgramRun run("C:\\MORQ\r", topic_export_deliverable, {RunRequest::Work::list_topics, {}});
+    run.drive.add_directory("C:\\MORQ");
+    run.drive.change_directory("C:\\START");
+    EXPECT_EQ(run.go(), 0);
+    EXPECT_EQ(run.screen.row_text(3), "");
+    EXPECT_TRUE(run.drive.all_files().empty());
+}
+
+// A dry run reads the matching topics as a run does and names each listing it would write,
+// whether it exists today; the drive is as it was.
+TEST(MainFlow, ADryRunNamesTheListingsAndWritesNothing) {
+    ProgramRun run("C:\\MORQ\rF\r", topic_export_deliverable, {RunRequest::Work::dry_run, {}});
+    add_three_topic_installation(run.drive);
+    const auto before = run.drive.all_files();
+    EXPECT_EQ(run.go(), 0);
+    EXPECT_EQ(run.screen.row_text(4), "FILES    opened for input");
+    EXPECT_EQ(run.screen.row_text(5), "Number of records is  3");
+    EXPECT_EQ(run.screen.row_text(6),
+              "Would write C:\\START\\FILES.BBS: 3 lines, in place of the listing there now");
+    EXPECT_EQ(run.screen.row_text(7), "MORE     opened for input");
+    EXPECT_EQ(run.screen.row_text(9), "Would write C:\\START\\MORE.BBS: 3 lines, a new listing");
+    EXPECT_EQ(run.screen.row_text(10), "");
+    EXPECT_EQ(run.drive.all_files(), before);
+}
+
+// A dry run fails where a run would: a data directory that does not exist at the data file's
+// open (76 at 667), a records file of a partial record ... read as a run reads it.
+TEST(MainFlow, ADryRunFailsAsARunWould) {
+    ProgramRun run("C:\\MORQ\rF\r", topic_export_deliverable, {RunRequest::Work::dry_run, {}});
+    add_three_entry_installation(run.drive, "C:\\NODATA");
+    const auto before = run.drive.all_files();
+    EXPECT_EQ(run.go(), 0);
+    EXPECT_EQ(run.screen.row_text(5), "Error 76 at pgm-ctr: 667");
+    EXPECT_EQ(run.drive.all_files(), before);
+}
+
+// The answers given beforehand are the replies typed: the same screen, the same listing, the
+// same failure at the same step; a question answered so waits for no key.
+TEST(MainFlow, AnswersGivenBeforehandAreTheRepliesTyped) {
+    struct Case {
+        std::optional<std::string> installation;
+        std::optional<std::string> topic;
+        std::string typed;
+    };
+    for (const Case& test :
+         {Case{"C:\\MORQ", "f", ""}, Case{"C:\\MORQ", std::nullopt, "f\r"},
+          Case{std::nullopt, "f", "C:\\MORQ\r"}, Case{" C:\\MORQ,ignored", "files", ""}}) {
+        SCOPED_TRACE(test.typed);
+        ProgramRun run(test.typed, topic_export_deliverable,
+                       {RunRequest::Work::export_listings, {test.installation, test.topic}});
+        add_three_entry_installation(run.drive);
+        EXPECT_EQ(run.go(), 0);
+        EXPECT_TRUE(run.screen.row_text(1).starts_with("Path to MORQ Directory?  C:\\MORQ") ||
+                    run.screen.row_text(1) == "Path to MORQ Directory? C:\\MORQ")
+            << run.screen.row_text(1);
+        EXPECT_TRUE(run.screen.row_text(3).starts_with(
+            "Select Database Topic letter (i.e. F for Files)? f"))
+            << run.screen.row_text(3);
+        EXPECT_EQ(run.screen.row_text(9), "File Closed");
+        EXPECT_EQ(run.listing(), testing::three_entry_listing());
+    }
+    ProgramRun wrong("", topic_export_deliverable,
+                     {RunRequest::Work::export_listings, {"C:\\NOPE", "F"}});
+    add_three_entry_installation(wrong.drive);
+    EXPECT_EQ(wrong.go(), 0);
+    EXPECT_EQ(wrong.screen.row_text(5), "Error 76 at pgm-ctr: 363");
 }
 
 TEST(MainFlow, TheEntryCountIsTakenOnce) {

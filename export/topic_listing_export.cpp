@@ -1,16 +1,13 @@
 #include "export/topic_listing_export.hpp"
 
 namespace topic_export {
-namespace {
 
-using namespace failure_numbers;
-
-// A topic's file name is a base name only: a separator or a drive in it would put the data
-// file or the listing outside their directories. The name ends at its first NUL.
+// A separator or a drive in a topic's file name would put the data file or the listing outside
+// their directories. The name ends at its first NUL.
 void refuse_names_outside_directory(const TextValue& file_name) {
     const std::string_view name = file_name.bytes().substr(0, file_name.bytes().find('\0'));
     if (name.find_first_of("\\/:") != std::string_view::npos) {
-        throw RunError{bad_file_name};
+        throw RunError{failure_numbers::bad_file_name};
     }
 }
 
@@ -19,6 +16,8 @@ TextValue file_in(const TextValue& directory, const TextValue& base_name,
     static const TextValue separator("\\");
     return join_text(join_text(join_text(directory, separator), base_name), extension);
 }
+
+namespace {
 
 // One entry of the data file: its line in the listing, then its line on the screen.
 void export_entry(RunState& run, std::int32_t record, FileEntry& entry) {
@@ -55,8 +54,6 @@ void export_entry(RunState& run, std::int32_t record, FileEntry& entry) {
 }  // namespace
 
 void export_topic(RunState& run, TopicRow& row) {
-    static const TextValue data_extension(".DAT");
-    static const TextValue listing_extension(".BBS");
     static const TextValue opened(" opened for input");
     static const TextValue count_heading("Number of records is ");
     static const TextValue closed("File Closed");
@@ -67,7 +64,7 @@ void export_topic(RunState& run, TopicRow& row) {
 
     at(services, Step::build_data_file_name);
     const TextValue topic_name = field_text(row.file_name());
-    const TextValue data_name = file_in(run.data_directory, topic_name, data_extension);
+    const TextValue data_name = file_in(run.data_directory, topic_name, data_extension());
     at(services, Step::open_data_file);
     refuse_names_outside_directory(topic_name);
     files.open_record_file(data_name, data_file, FileEntry::length);
@@ -88,7 +85,7 @@ void export_topic(RunState& run, TopicRow& row) {
     console.end_line();
 
     at(services, Step::build_listing_name);
-    const TextValue listing_name = file_in(run.start_directory, topic_name, listing_extension);
+    const TextValue listing_name = file_in(run.start_directory, topic_name, listing_extension());
     at(services, Step::create_listing_file);
     files.open_listing_file(listing_name, listing_file);
     const std::string_view shown_name = topic_name.bytes();

@@ -101,6 +101,9 @@ class Machine {
     virtual void enter_directory(const std::string& directory) = 0;
     bool unattended_wanted() const { return unattended_wanted_; }
     virtual DosFiles& files() = 0;
+    // The keys of a question's answer given on the command line, in the character set the
+    // command line comes in (as a replies file's line is read).
+    virtual std::unique_ptr<Keyboard> keyboard_of_answer(std::string answer) = 0;
 
   private:
     bool unattended_wanted_ = false;

@@ -275,4 +275,35 @@ void UnattendedKeyboard::decode(std::string_view bytes) {
     }
 }
 
+namespace {
+
+// An answer's keyboard owns the character set its keys are read in.
+class AnswerKeyboard final : public Keyboard {
+  public:
+    AnswerKeyboard(std::string text, std::unique_ptr<Charset> characters, bool utf8_when_valid)
+        : characters_(std::move(characters)),
+          keyboard_(
+              [text = std::move(text) + "\n", given = false]() mutable {
+                  if (given) return std::optional<std::string>(std::string());
+                  given = true;
+                  return std::optional<std::string>(text);
+              },
+              characters_.get(), utf8_when_valid) {}
+    std::optional<Key> wait_key() override { return keyboard_.wait_key(); }
+    void notice_typing() override {}
+    void discard_typed_ahead() override { keyboard_.discard_typed_ahead(); }
+
+  private:
+    std::unique_ptr<Charset> characters_;
+    UnattendedKeyboard keyboard_;
+};
+
+}  // namespace
+
+std::unique_ptr<Keyboard> keyboard_of_answer(std::string text, std::unique_ptr<Charset> characters,
+                                             bool utf8_when_valid) {
+    return std::make_unique<AnswerKeyboard>(std::move(text), std::move(characters),
+                                            utf8_when_valid);
+}
+
 }  // namespace topic_export::platform

@@ -124,6 +124,12 @@ class UnattendedKeyboard final : public Keyboard {
     bool ended_ = false;
 };
 
+// The keys of a question's answer given beforehand (`text`, one line), read as a replies file's
+// line is: in the character set `characters` (nothing: each byte is the code page 437 byte it
+// is), UTF-8 where `utf8_when_valid` and the text is valid UTF-8.
+std::unique_ptr<Keyboard> keyboard_of_answer(std::string text, std::unique_ptr<Charset> characters,
+                                             bool utf8_when_valid);
+
 // The console of a run without a terminal: the screen on a host's output, the keys from its
 // input, both in a character set of the host's.
 class UnattendedDevice final : public ConsoleDevice {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/machine.hpp"
+#include "platform/unattended.hpp"
 #include "testing/memory_console.hpp"
 #include "testing/memory_dos_files.hpp"
 #include "testing/typed_keys.hpp"
@@ -29,6 +30,10 @@ class InjectedMachine final : public platform::Machine {
     void write_standard_error(std::string_view bytes) override { standard_error += bytes; }
     std::unique_ptr<platform::ConsoleDevice> open_console() override;
     platform::DosFiles& files() override { return files_ ? *files_ : memory_files_; }
+    // An answer's bytes are the code page 437 bytes they are.
+    std::unique_ptr<platform::Keyboard> keyboard_of_answer(std::string answer) override {
+        return platform::keyboard_of_answer(std::move(answer), nullptr, false);
+    }
 
     MemoryDosFiles& memory_files() { return memory_files_; }
     // The file services the program gets instead of the drive in memory.

@@ -27,6 +27,8 @@ class MemoryDosFiles final : public platform::DosFiles {
     // The bytes of a file, nothing where there is none.
     std::optional<std::string> file(std::string_view dos_name) const;
     void change_directory(std::string_view dos_name);
+    // Every file by its upper-case name, with its bytes: what a run left.
+    const std::map<std::string, std::string>& all_files() const { return files_; }
 
     std::uint8_t version_major() const override { return 5; }
     std::optional<platform::Handle> open(std::string_view name, platform::Access access,

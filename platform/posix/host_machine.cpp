@@ -84,6 +84,13 @@ class PosixMachine final : public Machine {
         if (chdir(directory.c_str()) != 0) lost_directory_error_ = errno;
     }
 
+    // The command line is in the locale's character set, as the replies on standard input are.
+    std::unique_ptr<Keyboard> keyboard_of_answer(std::string answer) override {
+        return platform::keyboard_of_answer(
+            std::move(answer),
+            locale_is_ascii() ? nullptr : charset_of_locale(CharsetUse::transcript), false);
+    }
+
     DosFiles& files() override {
         if (!files_) {
             files_.emplace(DriveMap::from_environment());

@@ -63,6 +63,12 @@ class WindowsMachine final : public Machine {
             charset_of_code_page(GetACP()));
     }
 
+    // The command line comes in the ANSI code page, as the A calls take it.
+    std::unique_ptr<Keyboard> keyboard_of_answer(std::string answer) override {
+        return platform::keyboard_of_answer(std::move(answer), charset_of_code_page(GetACP()),
+                                            false);
+    }
+
     void enter_directory(const std::string& directory) override {
         // The command line comes in the ANSI code page, as the A call takes it.
         if (!SetCurrentDirectoryA(directory.c_str())) {

@@ -148,6 +148,34 @@ void FileTable::open_record_file(const TextValue& name, FileNumber number,
     enter(OpenFile{number, handle, Kind::record, false, record_length, access});
 }
 
+bool FileTable::open_record_file_to_read(const TextValue& name, FileNumber number,
+                                         std::int16_t record_length) {
+    const std::string prepared = prepare_file_name(name);
+    if (record_length < 1) throw RunError{bad_record_length};
+    check_free(number);
+    const auto handle =
+        dos_.open(prepared, platform::Access::read_only, platform::Sharing::compatibility);
+    if (!handle) {
+        if (system_number() == file_not_found) return false;
+        fail_system();
+    }
+    enter(
+        OpenFile{number, *handle, Kind::record, false, record_length, platform::Access::read_only});
+    return true;
+}
+
+bool FileTable::file_exists(const TextValue& name) {
+    const std::string prepared = prepare_file_name(name);
+    const auto handle =
+        dos_.open(prepared, platform::Access::read_only, platform::Sharing::compatibility);
+    if (!handle) {
+        if (system_number() == file_not_found) return false;
+        fail_system();
+    }
+    dos_.close(*handle);
+    return true;
+}
+
 void FileTable::open_listing_file(const TextValue& name, FileNumber number) {
     const std::string prepared = prepare_file_name(name);
     check_free(number);

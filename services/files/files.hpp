@@ -29,6 +29,13 @@ class FileTable {
     TextValue current_directory();
 
     void open_record_file(const TextValue& name, FileNumber number, std::int16_t record_length);
+    // A run that writes nothing: an existing record file opened for reading alone. False, with
+    // nothing opened or created, where the file does not exist.
+    bool open_record_file_to_read(const TextValue& name, FileNumber number,
+                                  std::int16_t record_length);
+    // Whether a file of that name exists, as a listing's open would find it; other failures
+    // (a directory that does not exist) are those of the open.
+    bool file_exists(const TextValue& name);
     void open_listing_file(const TextValue& name, FileNumber number);
     // The host's 64-bit length: a file of 2 GiB or more is counted, never wrapped.
     std::int64_t file_length(FileNumber number);

@@ -29,10 +29,19 @@ and the exit status tells how the run ended: the failure number n after
 "Error n at pgm-ctr: p", or one of the statuses the documentation lists.
 
 Options:
-      --unattended     run unattended even where a terminal or console exists
-  -C, --directory=DIR  start in DIR: the listings are written there
-      --help           show this help and exit
-      --version        show the version and exit
+  -i, --installation=DIR  answer the first question with DIR (C:\MORQ)
+  -t, --topic=LETTER      answer the second question with LETTER
+                          (with both, the run is unattended and reads no input)
+      --list-topics       list the installation's topics, their entry counts
+                          and listings, and write nothing
+  -n, --dry-run           name the listings a run would empty and write, with
+                          their entry counts, and write nothing
+      --unattended        run unattended even where a terminal or console exists
+  -C, --directory=DIR     start in DIR: the listings are written there
+      --help              show this help and exit
+      --version           show the version and exit
+
+Nightly: topic-export -i 'C:\MORQ' -t F -C /srv/morq/BBS
 
 A command line the program does not take ends it with status 125.
 
@@ -66,7 +75,10 @@ CommandLine help_for(const std::string& name) {
     const std::string_view documentation = "{documentation}";
     text.replace(text.find(documentation), documentation.size(),
                  with_name(platform::host_documentation(), name));
-    return {CommandLine::Action::answer, text, false, std::nullopt};
+    CommandLine answer;
+    answer.action = CommandLine::Action::answer;
+    answer.text = std::move(text);
+    return answer;
 }
 
 }  // namespace
@@ -74,12 +86,25 @@ CommandLine help_for(const std::string& name) {
 CommandLine read_command_line(const Deliverable& deliverable,
                               std::span<const char* const> arguments) {
     // `arguments` is the whole command line, the program's name first.
-    enum Option : int { help = 1, version, unattended, directory = 'C' };
+    enum Option : int {
+        help = 1,
+        version,
+        unattended,
+        list_topics,
+        directory = 'C',
+        installation = 'i',
+        topic = 't',
+        dry_run = 'n',
+    };
     static const option options[] = {
         {"help", no_argument, nullptr, help},
         {"version", no_argument, nullptr, version},
         {"unattended", no_argument, nullptr, unattended},
         {"directory", required_argument, nullptr, directory},
+        {"installation", required_argument, nullptr, installation},
+        {"topic", required_argument, nullptr, topic},
+        {"list-topics", no_argument, nullptr, list_topics},
+        {"dry-run", no_argument, nullptr, dry_run},
         {nullptr, 0, nullptr, 0},
     };
     CommandLine wanted;
@@ -95,16 +120,23 @@ CommandLine read_command_line(const Deliverable& deliverable,
         return help_for(name);
     }
     auto refused = [&](const std::string& why) {
-        return CommandLine{
-            CommandLine::Action::refuse,
-            name + ": " + why + "\nTry '" + name + " --help' for more information.\n", false,
-            std::nullopt};
+        CommandLine refusal;
+        refusal.action = CommandLine::Action::refuse;
+        refusal.text = name + ": " + why + "\nTry '" + name + " --help' for more information.\n";
+        return refusal;
     };
+    // An answer is one reply: a line end in it would answer the next question too.
+    auto answer_of = [](const char* given) -> std::optional<std::string> {
+        const std::string_view text(given);
+        if (text.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+        return std::string(text);
+    };
+    using Work = RunRequest::Work;
     optind = 0;  // a fresh scan each time
     opterr = 0;  // the messages are the program's own
     // "+": options end at the first operand, as the program takes none; ":" tells a missing
     // argument apart.
-    for (int got; (got = getopt_long(argc, argv, "+:C:", options, nullptr)) != -1;) {
+    for (int got; (got = getopt_long(argc, argv, "+:C:i:t:n", options, nullptr)) != -1;) {
         const std::string word = arguments[static_cast<std::size_t>(optind - 1)];
         switch (got) {
             case help:
@@ -112,8 +144,9 @@ CommandLine read_command_line(const Deliverable& deliverable,
                 break;
             case version:
                 if (wanted.action == CommandLine::Action::run) {
-                    wanted = {CommandLine::Action::answer, with_name(version_text, name), false,
-                              std::nullopt};
+                    wanted = CommandLine{};
+                    wanted.action = CommandLine::Action::answer;
+                    wanted.text = with_name(version_text, name);
                 }
                 break;
             case unattended:
@@ -122,6 +155,25 @@ CommandLine read_command_line(const Deliverable& deliverable,
             case directory:
                 wanted.directory = optarg;
                 break;
+            case installation:
+            case topic: {
+                auto& answer = wanted.request.answers[got == installation ? 0 : 1];
+                answer = answer_of(optarg);
+                if (!answer) {
+                    return refused("the answer of '" + word.substr(0, word.find('=')) +
+                                   "' is one line, without a line end");
+                }
+                break;
+            }
+            case list_topics:
+            case dry_run: {
+                const Work work = got == list_topics ? Work::list_topics : Work::dry_run;
+                if (wanted.request.work != Work::export_listings && wanted.request.work != work) {
+                    return refused("'--list-topics' and '--dry-run' exclude each other");
+                }
+                wanted.request.work = work;
+                break;
+            }
             case ':':
                 // MinGW-w64's getopt says ':' also for an argument given to an option that
                 // takes none.
@@ -149,6 +201,13 @@ CommandLine read_command_line(const Deliverable& deliverable,
         return refused("extra operand '" +
                        std::string(arguments[static_cast<std::size_t>(optind)]) + "'");
     return wanted;
+}
+
+bool CommandLine::all_answered() const {
+    // Listing the topics asks the first question alone.
+    const std::size_t asked = request.work == RunRequest::Work::list_topics ? 1 : 2;
+    return std::all_of(request.answers.begin(), request.answers.begin() + asked,
+                       [](const auto& answer) { return answer.has_value(); });
 }
 
 }  // namespace topic_export

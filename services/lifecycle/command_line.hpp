@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/lifecycle/deliverable.hpp"
+#include "services/lifecycle/program.hpp"
 
 namespace topic_export {
 
@@ -21,6 +22,12 @@ struct CommandLine {
     bool unattended = false;
     // The folder to enter before the run (-C, --directory): the start directory.
     std::optional<std::string> directory;
+    // What the run does (--list-topics, --dry-run), and the answers given (--installation,
+    // --topic).
+    RunRequest request;
+    // Whether every question the run asks is answered by the command line: the run is then
+    // unattended and reads no standard input.
+    bool all_answered() const;
 };
 
 // The command line (the program's name first), read as GNU programs read theirs: long options

@@ -28,9 +28,9 @@ int program_main(const Deliverable& deliverable, MainFlow& main_flow, int argc,
         case CommandLine::Action::run:
             break;
     }
-    if (command_line.unattended) machine.want_unattended_run();
+    if (command_line.unattended || command_line.all_answered()) machine.want_unattended_run();
     if (command_line.directory) machine.enter_directory(*command_line.directory);
-    return Program(deliverable, machine).run(main_flow);
+    return Program(deliverable, machine, command_line.request).run(main_flow);
 }
 
 }  // namespace topic_export

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/answered_keyboard.hpp"
 #include "platform/break_request.hpp"
 
 namespace topic_export {
@@ -74,12 +75,19 @@ int Program::run(MainFlow& main_flow) {
         machine_.remove_handlers();
         return failure_numbers::no_text_screen;
     }
-    Console console(device->screen(), device->keyboard());
+    platform::AnsweredKeyboard::Answers answers;
+    for (std::size_t question = 0; question < answers.size(); ++question) {
+        if (const auto& answer = request_.answers[question]) {
+            answers[question] = machine_.keyboard_of_answer(*answer);
+        }
+    }
+    platform::AnsweredKeyboard keyboard(device->keyboard(), std::move(answers));
+    Console console(device->screen(), keyboard);
     console.hide_cursor();
     platform::clear_break_request();  // a break before this point has no effect
 
     FileTable files(machine_.files());
-    FlowServices services{console, files, deliverable_};
+    FlowServices services{console, files, deliverable_, request_.work};
     const std::uint8_t failure = follow_main_flow(main_flow, services, *device);
     finish_program(files, *device);
     const Ending ending{

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,13 +16,25 @@ namespace topic_export {
 // input could not be read (no failure number is 1).
 inline constexpr int host_failure_status = 1;
 
+// What a run is asked to do: export the listings, or only show what an export would touch
+// (the installation's topics, or the listings a run would write), writing nothing; and the
+// answers to the questions given beforehand (`answers[0]` the installation's directory,
+// `answers[1]` the topic letter), which are then not asked.
+struct RunRequest {
+    enum class Work : std::uint8_t { export_listings, list_topics, dry_run };
+    Work work = Work::export_listings;
+    std::array<std::optional<std::string>, 2> answers;
+};
+
 // What the program gives its main flow to work with (the console, the file table, the
-// deliverable), and where the flow is. The flow's own data is its run state. The flow alone
-// names its steps: it sets the location of the step it is at, which a failure is reported at.
+// deliverable, what the run is asked to do), and where the flow is. The flow's own data is its
+// run state. The flow alone names its steps: it sets the location of the step it is at, which a
+// failure is reported at.
 struct FlowServices {
     Console& console;
     FileTable& files;
     const Deliverable& deliverable;
+    RunRequest::Work work = RunRequest::Work::export_listings;
     std::uint16_t location = 0;  // none yet: a report without one
 };
 
@@ -77,8 +90,8 @@ ExitStatus exit_status_of(const Ending& ending);
 // three endings comes (normal, break, failure), all sharing the final steps.
 class Program {
   public:
-    Program(const Deliverable& deliverable, platform::Machine& machine)
-        : deliverable_(deliverable), machine_(machine) {}
+    Program(const Deliverable& deliverable, platform::Machine& machine, RunRequest request = {})
+        : deliverable_(deliverable), machine_(machine), request_(std::move(request)) {}
 
     // Gives the process's exit status (`exit_status_of`); 244 when there is no screen at all.
     int run(MainFlow& main_flow);
@@ -98,6 +111,7 @@ class Program {
 
     const Deliverable& deliverable_;
     platform::Machine& machine_;
+    RunRequest request_;
 };
 
 }  // namespace topic_export
