@@ -611,6 +611,102 @@ TEST(Unattended, ASignalWhileALineIsWrittenCountsTheWholeLines) {
     EXPECT_EQ(std::stoul(found[1]), written.size() / 82) << written.size() << " bytes written";
 }
 
+// The answers as options: with both, no standard input is read (it may stay open) and the run is
+// the piped answers' run, transcript, listing and status alike; a wrong installation fails with
+// the piped answer's number at its location. With one, the other question reads standard input.
+TEST(AnswersAsOptions, AreTheRunOfThePipedAnswers) {
+    TestInstallation piped_installation;
+    piped_installation.write_three_entry_topic();
+    const UnattendedResult piped =
+        run_unattended(run_in(piped_installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\nF\n"));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+    };
+    for (const Case& test :
+         {Case{{"--installation=C:\\MORQ", "--topic=F"}, ""},
+          Case{{"-i", "C:\\MORQ", "-t", "F"}, ""}, Case{{"--installation", "C:\\MORQ"}, "F\n"},
+          Case{{"-t", "F"}, "C:\\MORQ\n"}}) {
+        SCOPED_TRACE(test.arguments.front());
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        UnattendedRun run = run_in(installation, TOPIC_EXPORT_BINARY, test.input);
+        run.arguments = test.arguments;
+        run.keep_input_open = test.input.empty();  // both answers: the input is never read
+        const UnattendedResult result = run_unattended(run);
+        EXPECT_EQ(result.status, 0) << result.error;
+        EXPECT_EQ(result.output, piped.output);
+        EXPECT_EQ(result.output, transcript_of_three_entries);
+        EXPECT_EQ(installation.listing("FILES"), piped_installation.listing("FILES"));
+    }
+    for (const std::string program : {TOPIC_EXPORT_BINARY, TOPIC_EXPORT_386_BINARY}) {
+        TestInstallation installation;
+        UnattendedRun run = run_in(installation, program, "");
+        run.arguments = {"-i", "C:\\MISSING", "-t", "F"};
+        const UnattendedResult option = run_unattended(run);
+        const UnattendedResult answered =
+            run_unattended(run_in(installation, program, "C:\\MISSING\nF\n"));
+        EXPECT_EQ(option.status, 76);
+        EXPECT_EQ(option.output, answered.output);
+        EXPECT_TRUE(option.output.ends_with("Error 76 at pgm-ctr: 363\n")) << option.output;
+    }
+}
+
+// The sample installation's topics, one line each in the file's order, a topic without its
+// records file among them; nothing written, 0.
+TEST(AnswersAsOptions, TheSampleInstallationsTopicsAreListed) {
+    TestInstallation installation;
+    UnattendedRun sample;
+    sample.program = MAKE_SAMPLE_INSTALLATION_BINARY;
+    sample.arguments = {installation.morq().string()};
+    sample.environment = installation.environment();
+    ASSERT_EQ(run_unattended(sample).status, 0);
+    const auto before = files_of(installation);
+    UnattendedRun run = run_in(installation, TOPIC_EXPORT_BINARY, "");
+    run.arguments = {"--list-topics", "--installation=C:\\MORQ"};
+    const UnattendedResult result = run_unattended(run);
+    EXPECT_EQ(result.status, 0) << result.error;
+    const std::string start = "C:\\" + installation.start().filename().string() + "\\";
+    EXPECT_EQ(result.output,
+              "Path to MORQ Directory? C:\\MORQ\n"
+              "\n"
+              "F  FILES     5 entries               " +
+                  start +
+                  "FILES.BBS\n"
+                  "M  MSGS      1 entry                 " +
+                  start +
+                  "MSGS.BBS\n"
+                  "F  UPLOADS   2 entries               " +
+                  start +
+                  "UPLOADS.BBS\n"
+                  "d  DOORS     1 entry                 " +
+                  start +
+                  "DOORS.BBS\n"
+                  "A  ARCHIVE   no records file         " +
+                  start + "ARCHIVE.BBS\n");
+    EXPECT_EQ(files_of(installation), before);
+}
+
+// A dry run touches no file: every byte and every modification time stays, no listing appears,
+// and it names the listings a run would write.
+TEST(AnswersAsOptions, ADryRunTouchesNoFile) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    std::ofstream(installation.start() / "FILES.BBS") << "last night\r\n";
+    const auto listing_time = std::filesystem::last_write_time(installation.start() / "FILES.BBS");
+    const auto before = files_of(installation);
+    UnattendedRun run = run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\nF\n");
+    run.arguments = {"--dry-run"};
+    const UnattendedResult result = run_unattended(run);
+    EXPECT_EQ(result.status, 0) << result.error;
+    EXPECT_NE(result.output.find("Would write C:\\START\\FILES.BBS: 3 lines, in place of the "
+                                 "listing there now\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(files_of(installation), before);
+    EXPECT_EQ(std::filesystem::last_write_time(installation.start() / "FILES.BBS"), listing_time);
+}
+
 TEST(Unattended, HelpAndVersionReportAnOutputTheyCannotWrite) {
     for (const std::string line : {"\"$0\" --help >/dev/full", "\"$0\" --version >&-"}) {
         UnattendedRun run;
