@@ -147,9 +147,9 @@ TEST(DumbTerminal, TheKeysDuringAnExportMeanWhatTheyMeanOnEveryTerminal) {
                     ASSERT_TRUE(terminal.wait_for_screen_text("Stopped")) << terminal.screen_text();
                     ASSERT_TRUE(wait_for_prompts(terminal, 2));
                     EXPECT_EQ(process_state(*program).value_or(ProcessState{}).state, 'T');
-                    const std::size_t size = installation.listing("LONG").size();
+                    const std::size_t size = installation.written("LONG").size();
                     terminal.pump_for(200ms);
-                    EXPECT_EQ(installation.listing("LONG").size(), size);
+                    EXPECT_EQ(installation.written("LONG").size(), size);
                     terminal.type("fg\r");
                     break;
                 }

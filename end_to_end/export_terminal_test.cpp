@@ -188,6 +188,7 @@ TEST(Export, FailuresReportTheirLocationsInBothDeliverables) {
         {
             TestInstallation installation;
             installation.write_three_entry_topic();
+            tools::write_file(installation.start() / "FILES.BBS", "last night\r\n");
             TerminalEmulator::Options options = options_for(deliverable.binary, installation);
             options.file_size_limit = 82 + 30;  // the second description is cut after 14 bytes
             TerminalEmulator terminal(options);
@@ -196,7 +197,9 @@ TEST(Export, FailuresReportTheirLocationsInBothDeliverables) {
             EXPECT_EQ(terminal.row_text(7), "");
             EXPECT_EQ(terminal.row_text(8),
                       report_at(61, Step::write_entry_description, deliverable.deliverable));
-            EXPECT_EQ(installation.listing("FILES"), three_entry_listing().substr(0, 112));
+            // The new bytes are dropped: last night's listing stays whole, and nothing else.
+            EXPECT_EQ(installation.listing("FILES"), "last night\r\n");
+            EXPECT_TRUE(installation.leftovers().empty());
         }
         {
             TestInstallation installation;
@@ -238,12 +241,15 @@ TEST(Export, ATopicNameEndsAtItsFirstNul) {
     EXPECT_TRUE(fs::exists(installation.start() / "FILES"));  // the name, cut at the NUL
 }
 
-TEST(Export, TheBreakKeyDuringALongExportLeavesCompleteLines) {
+// The break key during a long export: the previous listing stays as it was, whole, and the new
+// file beside it goes; the screen's progress lines are whole.
+TEST(Export, TheBreakKeyDuringALongExportKeepsThePreviousListing) {
     TestInstallation installation;
     installation.write_paths();
     installation.write_topics({{"LONG", 'F'}});
     std::vector<TestEntry> entries(20'000, TestEntry{"LONGNAME.ZIP", "one of many"});
     installation.write_data("LONG", entries);
+    tools::write_file(installation.start() / "LONG.BBS", "last night\r\n");
     TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
     ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
     ASSERT_TRUE(terminal.wait_for_screen_text("LONGNAME.ZIP   exported"));
@@ -251,10 +257,8 @@ TEST(Export, TheBreakKeyDuringALongExportLeavesCompleteLines) {
     ASSERT_TRUE(terminal.wait_until_output_stalls(terminal.pid()));
     terminal.type(quit_key);
     ASSERT_EQ(terminal.wait_for_exit(60s), 0);
-    const std::string listing = installation.listing("LONG");
-    EXPECT_GT(listing.size(), 0u);
-    EXPECT_LT(listing.size(), 82u * 20'000u);
-    EXPECT_EQ(listing.size() % 82, 0u);
+    EXPECT_EQ(installation.listing("LONG"), "last night\r\n");
+    EXPECT_TRUE(installation.leftovers().empty());
     EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
     EXPECT_TRUE(terminal.cursor_visible());
     EXPECT_EQ(terminal.screen_text().find("Error"), std::string::npos);

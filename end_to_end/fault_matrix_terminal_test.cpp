@@ -10,6 +10,7 @@
 #include "testing/posix/faulty_file_system.hpp"
 #include "testing/posix/session.hpp"
 #include "testing/reports.hpp"
+#include "tools/installation_writer.hpp"
 
 namespace topic_export::testing {
 namespace {
@@ -40,6 +41,7 @@ TEST_P(DiskFull, AtEveryByteOfAThreeEntryListing) {
                      std::to_string(limit));
         TestInstallation installation;
         installation.write_three_entry_topic();
+        tools::write_file(installation.start() / "FILES.BBS", "last night\r\n");
         TerminalEmulator::Options options = options_for(deliverable.binary, installation);
         options.file_size_limit = limit;
         TerminalEmulator terminal(options);
@@ -49,7 +51,9 @@ TEST_P(DiskFull, AtEveryByteOfAThreeEntryListing) {
         EXPECT_EQ(terminal.row_text(report_row - 1), "");
         EXPECT_EQ(terminal.row_text(report_row),
                   "Error 61 at pgm-ctr: " + std::to_string(location));
-        EXPECT_EQ(installation.listing("FILES"), full_listing.substr(0, limit));
+        // The failed night leaves last night's listing whole, and no other file.
+        EXPECT_EQ(installation.listing("FILES"), "last night\r\n");
+        EXPECT_TRUE(installation.leftovers().empty());
     }
 }
 

@@ -98,12 +98,12 @@ TEST(Jobs, EverySuspendDuringAnExportGivesTheTerminalBack) {
         terminal.type(suspend_key);
         ASSERT_TRUE(wait_for_prompts(terminal, 1 + stop)) << terminal.screen_text();
         EXPECT_TRUE(terminal.cursor_visible());
-        const std::size_t stopped_at = installation.listing("LONG").size();
+        const std::size_t stopped_at = installation.written("LONG").size();
         EXPECT_LT(stopped_at, 82u * 20'000);
         terminal.type("fg\r");
         // Going on: the listing grows again and the cursor is hidden during the export.
         ASSERT_TRUE(terminal.pump_until(
-            [&] { return installation.listing("LONG").size() > stopped_at + 82 * 100; }));
+            [&] { return installation.written("LONG").size() > stopped_at + 82 * 100; }));
         EXPECT_TRUE(terminal.pump_until([&] { return !terminal.cursor_visible(); }));
     }
     EXPECT_TRUE(terminal.wait_for_screen_text("File Closed", 60s));
@@ -566,7 +566,7 @@ TEST(Jobs, CtrlSAndCtrlQPauseAndResumeAnExportAndNeverReachTheShell) {
         std::size_t size = 0;
         int steady = 0;
         ASSERT_TRUE(terminal.pump_until([&] {
-            const std::size_t now = installation.listing("LONG").size();
+            const std::size_t now = installation.written("LONG").size();
             const bool waiting = process_state(*program).value_or(ProcessState{}).state == 'S';
             steady = now == size && waiting ? steady + 1 : 0;
             size = now;

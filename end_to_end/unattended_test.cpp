@@ -21,6 +21,7 @@
 #include "testing/posix/temporary_directory.hpp"
 #include "testing/posix/unattended_run.hpp"
 #include "testing/reports.hpp"
+#include "tools/installation_writer.hpp"
 
 namespace topic_export::testing {
 namespace {
@@ -518,9 +519,10 @@ TEST(Unattended, ARunThatASignalEndsSaysSoAndHowFarTheListingGot) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
         TestInstallation installation;
         write_largest_topic(installation);
+        tools::write_file(installation.start() / "LONG.BBS", "last night\r\n");
         UnattendedRun run = run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\nF\n");
         // The log is not read: the program waits on its full pipe in the middle of the export.
-        run.hold_output_until = [&] { return installation.has_listing("LONG"); };
+        run.hold_output_until = [&] { return !installation.leftovers().empty(); };
         run.signals_when_held = {signal};
         const UnattendedResult result = run_unattended(run);
         EXPECT_EQ(result.status, 128 + signal);
@@ -532,7 +534,10 @@ TEST(Unattended, ARunThatASignalEndsSaysSoAndHowFarTheListingGot) {
         const std::size_t lines = std::stoul(found[1]);
         EXPECT_GT(lines, 0u);
         EXPECT_LT(lines, 32'767u);
-        EXPECT_EQ(installation.listing("LONG").size(), 82 * lines) << signal;
+        // The lines written went to the new file beside the listing, which goes: last night's
+        // listing stays whole.
+        EXPECT_EQ(installation.listing("LONG"), "last night\r\n") << signal;
+        EXPECT_TRUE(installation.leftovers().empty()) << signal;
     }
 }
 
@@ -551,7 +556,7 @@ TEST(Unattended, AFullStandardOutputIsWaitedForAndWrittenWhole) {
         TestInstallation installation;
         write_largest_topic(installation);
         UnattendedRun run = run_in(installation, TOPIC_EXPORT_BINARY, "C:\\MORQ\nF\n");
-        run.hold_output_until = [&] { return installation.has_listing("LONG"); };
+        run.hold_output_until = [&] { return !installation.written("LONG").empty(); };
         run.signals_when_held = test.signals;
         run.output_non_blocking = test.non_blocking;
         const UnattendedResult result = run_unattended(run);

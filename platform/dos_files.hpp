@@ -70,7 +70,18 @@ class DosFiles {
     // a file of 4 GiB or more does not wrap.
     virtual std::optional<std::uint64_t> seek(Handle handle, std::int64_t offset,
                                               Origin origin) = 0;
+    // A file held to deny all sharing is closed; one being written anew (`write_anew`) takes
+    // its new bytes now.
     virtual bool close(Handle handle) = 0;
+    // From here on the file open on `handle` (held to deny all sharing, at its start) is
+    // written anew: where the host can, its new bytes go to a file of their own beside it that
+    // takes its place at `close`, so that it stays whole as it was until then. False where it
+    // is written in place (a host that cannot, a device, a file with other names, a folder
+    // that takes no new file).
+    virtual bool write_anew(Handle /*handle*/) { return false; }
+    // The handle is closed and the new bytes of a file being written anew are dropped: the file
+    // stays as it was. Any other file is simply closed.
+    virtual void abandon(Handle handle) { close(handle); }
     virtual std::optional<bool> is_character_device(Handle handle) = 0;
     // The working directory when it is on a network share without a drive letter, in the form
     // \\SERVER\SHARE\PATH; nothing when it has a drive (always so on a host without shares).

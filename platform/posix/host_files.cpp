@@ -62,6 +62,8 @@ bool locks_unsupported(int host_error) {
 PosixDosFiles::PosixDosFiles(DriveMap drives) : names_(std::move(drives)) {}
 
 PosixDosFiles::~PosixDosFiles() {
+    // A listing still being written anew keeps its old bytes.
+    while (!replacements_.empty()) abandon(replacements_.begin()->first);
     handles_.close_every([](int fd) { ::close(fd); });
 }
 
@@ -119,11 +121,13 @@ bool PosixDosFiles::go_on_after(int host_error, int fd, Awaited awaited) {
 
 // Opens `path` so that nothing is emptied and nothing is written through another user's link.
 int PosixDosFiles::open_path(const std::string& path, int flags, bool create, bool may_write) {
+    created_last_ = false;
     for (;;) {
         if (create) {
             const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
             if (fd >= 0) {
                 names_.note_created(path);
+                created_last_ = true;
                 return fd;
             }
             if (errno == EINTR && !interrupted()) continue;
@@ -203,7 +207,10 @@ std::optional<Handle> PosixDosFiles::open_host(std::string_view name, Access acc
         }
         return std::nullopt;
     }
-    return keep(fd, device, create ? Access::read_write : access);
+    const bool created = created_last_;
+    const auto handle = keep(fd, device, create ? Access::read_write : access);
+    if (handle && sharing == Sharing::deny_all) held_[*handle] = Held{path, created};
+    return handle;
 }
 
 std::optional<Handle> PosixDosFiles::open(std::string_view name, Access access, Sharing sharing) {
@@ -305,8 +312,39 @@ bool PosixDosFiles::close(Handle handle) {
     OpenHandle* open = find(handle);
     if (open == nullptr) return false;
     const int fd = handles_.release(*open);
+    held_.erase(handle);
+    if (const auto replacing = replacements_.find(handle); replacing != replacements_.end()) {
+        const int failure = replacing->second.commit();
+        replacements_.erase(replacing);
+        return failure == 0 || fail(failure, HostCall::write);
+    }
     if (::close(fd) != 0 && errno != EINTR) return fail(errno, HostCall::write);
     return true;
+}
+
+bool PosixDosFiles::write_anew(Handle handle) {
+    OpenHandle* open = find(handle);
+    const auto held = held_.find(handle);
+    if (open == nullptr || open->device || held == held_.end()) return false;
+    auto replacement =
+        ListingReplacement::begin(open->native, held->second.path, held->second.created);
+    if (!replacement) return false;
+    open->native = replacement->bytes();
+    open->position = 0;
+    replacements_.emplace(handle, std::move(*replacement));
+    return true;
+}
+
+void PosixDosFiles::abandon(Handle handle) {
+    const auto replacing = replacements_.find(handle);
+    if (replacing == replacements_.end()) {
+        close(handle);
+        return;
+    }
+    if (OpenHandle* open = handles_.find(handle)) handles_.release(*open);
+    held_.erase(handle);
+    replacing->second.abandon();
+    replacements_.erase(replacing);
 }
 
 std::optional<bool> PosixDosFiles::is_character_device(Handle handle) {

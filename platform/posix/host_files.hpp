@@ -1,10 +1,14 @@
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "platform/dos_files.hpp"
 #include "platform/open_handles.hpp"
 #include "platform/posix/descriptor_link.hpp"
 #include "platform/posix/dos_names.hpp"
 #include "platform/posix/host_errors.hpp"
+#include "platform/posix/listing_replacement.hpp"
 
 namespace topic_export::platform {
 
@@ -29,6 +33,8 @@ class PosixDosFiles final : public DosFiles {
     std::optional<std::uint32_t> write(Handle handle, std::span<const std::uint8_t> bytes) override;
     std::optional<std::uint64_t> seek(Handle handle, std::int64_t offset, Origin origin) override;
     bool close(Handle handle) override;
+    bool write_anew(Handle handle) override;
+    void abandon(Handle handle) override;
     std::optional<bool> is_character_device(Handle handle) override;
     std::uint8_t current_drive() override;
     std::optional<std::string> current_directory(std::uint8_t drive) override;
@@ -54,7 +60,16 @@ class PosixDosFiles final : public DosFiles {
     std::optional<DosLocation> here();
 
     int lost_directory_error_ = 0;
+    bool created_last_ = false;  // the last open_path made its file
     NameResolver names_;
+    // The handles held to deny all sharing, by host path and whether this run made the file,
+    // and the listings being written anew.
+    struct Held {
+        std::string path;
+        bool created;
+    };
+    std::map<Handle, Held> held_;
+    std::map<Handle, ListingReplacement> replacements_;
     OpenHandles<int> handles_{-1};
     DosError last_error_;
 };

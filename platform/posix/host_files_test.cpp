@@ -89,6 +89,8 @@ TEST_F(HostFiles, NewListingsTakeTheUpperCaseName) {
     EXPECT_TRUE(fs::exists(temp / "FILES.BBS"));
 }
 
+// A full disk stores what fits and reports 61; the listing's new bytes are then dropped, and one
+// this run made goes with them.
 TEST_F(HostFiles, AFullDiskKeepsEveryByteStoredBefore) {
     const int result = in_child(
         [&] {
@@ -96,12 +98,14 @@ TEST_F(HostFiles, AFullDiskKeepsEveryByteStoredBefore) {
             files.write_text(4, TextValue(std::string(60, 'a')));
             const std::uint8_t number =
                 failure_of([&] { files.write_text(4, TextValue(std::string(64, 'b'))); });
+            fs::rename(temp / ".FULL.BBS.topic-export-new", temp / "stored");
             files.close_all_silently();
             return static_cast<int>(number);
         },
         false, 100);
     EXPECT_EQ(result, 61);
-    EXPECT_EQ(read_file(temp / "FULL.BBS"), std::string(60, 'a') + std::string(40, 'b'));
+    EXPECT_EQ(read_file(temp / "stored"), std::string(60, 'a') + std::string(40, 'b'));
+    EXPECT_FALSE(fs::exists(temp / "FULL.BBS"));
 }
 
 TEST_F(HostFiles, ReadOnlyFilesForAnUnprivilegedUser) {

@@ -133,7 +133,7 @@ void FileTable::enter(const OpenFile& opened) {
         if (file.kind == Kind::listing && !dos_.write(file.handle, {})) fail_system();
     } catch (const RunError&) {
         table_.erase(table_.begin());  // a failed open leaves the number free
-        dos_.close(opened.handle);
+        dos_.abandon(opened.handle);
         throw;
     }
 }
@@ -187,6 +187,8 @@ void FileTable::open_listing_file(const TextValue& name, FileNumber number) {
         handle = dos_.create(prepared, platform::Sharing::deny_all);
         if (!handle) fail_system();
     }
+    // The listing stays whole as it was until its new bytes are complete, where the host can.
+    dos_.write_anew(*handle);
     enter(OpenFile{number, *handle, Kind::listing, false, 0, platform::Access::write_only});
 }
 
@@ -273,6 +275,13 @@ void FileTable::close_all_files() {
 
 void FileTable::close_all_silently() noexcept {
     while (!table_.empty()) {
+        // A listing left open is one whose run failed or was broken off: it stays as it was.
+        if (table_.front().kind == Kind::listing) {
+            const platform::Handle handle = table_.front().handle;
+            table_.erase(table_.begin());
+            dos_.abandon(handle);
+            continue;
+        }
         try {
             close_file(table_.front().number);
         } catch (const RunError&) {

@@ -36,7 +36,7 @@ Options:
                           and listings, and write nothing
   -n, --dry-run           name the listings a run would empty and write, with
                           their entry counts, and write nothing
-      --unattended        run unattended even where a terminal or console exists
+      --unattended        run unattended even where a terminal or console is
   -C, --directory=DIR     start in DIR: the listings are written there
       --help              show this help and exit
       --version           show the version and exit

@@ -44,4 +44,18 @@ bool TestInstallation::has_listing(const std::string& topic) const {
     return std::filesystem::exists(start() / (topic + ".BBS"));
 }
 
+std::string TestInstallation::written(const std::string& topic) const {
+    const auto beside = start() / ("." + topic + ".BBS.topic-export-new");
+    return std::filesystem::exists(beside) ? read_file(beside) : listing(topic);
+}
+
+std::vector<std::string> TestInstallation::leftovers() const {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(start())) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".topic-export-new")) left.push_back(name);
+    }
+    return left;
+}
+
 }  // namespace topic_export::testing

@@ -30,6 +30,11 @@ class TestInstallation {
     void write_three_entry_topic();
     std::string listing(const std::string& topic) const;
     bool has_listing(const std::string& topic) const;
+    // What a run has written so far of a listing it writes anew: the new file beside the
+    // listing while the run writes it, the listing once it took its place.
+    std::string written(const std::string& topic) const;
+    // The new files a run left beside the listings: none after every ending.
+    std::vector<std::string> leftovers() const;
 
   private:
     TemporaryDirectory root_;

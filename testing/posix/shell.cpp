@@ -44,13 +44,11 @@ std::optional<pid_t> export_under_way(TerminalEmulator& terminal) {
 
 bool export_paused(TerminalEmulator& terminal, const TestInstallation& installation,
                    pid_t program) {
-    const auto listing = installation.start() / "LONG.BBS";
-    std::error_code ignored;
     std::uintmax_t before = 0;
     int steady = 0;
     for (int look = 0; look < 500 && steady < 5; ++look) {
         terminal.pump_for(20ms);
-        const std::uintmax_t size = std::filesystem::file_size(listing, ignored);
+        const std::uintmax_t size = installation.written("LONG").size();
         steady = size == before && size > 0 ? steady + 1 : 0;
         before = size;
     }
