@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -106,6 +107,99 @@ TEST_F(HostFiles, AFullDiskKeepsEveryByteStoredBefore) {
     EXPECT_EQ(result, 61);
     EXPECT_EQ(read_file(temp / "stored"), std::string(60, 'a') + std::string(40, 'b'));
     EXPECT_FALSE(fs::exists(temp / "FULL.BBS"));
+}
+
+// A listing written whole through the file services: one line, then closed.
+void write_listing(FileTable& files, const char* name, const std::string& line) {
+    files.open_listing_file(TextValue(name), 4);
+    files.write_text(4, TextValue(line));
+    files.close_file(4);
+}
+
+// A listing written anew takes the old one's place whole: as a new file (another inode) that
+// keeps the old one's mode and owner; where the listing is a symbolic link, the link stays and
+// its target gets the new bytes. Nothing else is left in the folder.
+TEST_F(HostFiles, AReplacedListingKeepsItsModeOwnerAndLink) {
+    tools::write_file(temp / "FILES.BBS", "old");
+    chmod((temp / "FILES.BBS").c_str(), 0640);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((temp / "FILES.BBS").c_str(), nobody, nobody), 0);
+    }
+    const struct stat old = [&] {
+        struct stat info {};
+        stat((temp / "FILES.BBS").c_str(), &info);
+        return info;
+    }();
+    write_listing(files, "C:\\FILES.BBS", "new");
+    struct stat now {};
+    ASSERT_EQ(stat((temp / "FILES.BBS").c_str(), &now), 0);
+    EXPECT_EQ(read_file(temp / "FILES.BBS"), "new");
+    EXPECT_NE(now.st_ino, old.st_ino);
+    EXPECT_EQ(now.st_mode & 07777, 0640u);
+    EXPECT_EQ(now.st_uid, old.st_uid);
+    EXPECT_EQ(now.st_gid, old.st_gid);
+
+    fs::create_directory(temp / "AREA");
+    tools::write_file(temp / "AREA" / "real.bbs", "old");
+    fs::create_symlink(temp / "AREA" / "real.bbs", temp / "LINKED.BBS");
+    write_listing(files, "C:\\LINKED.BBS", "new");
+    EXPECT_TRUE(fs::is_symlink(temp / "LINKED.BBS"));
+    EXPECT_EQ(read_file(temp / "AREA" / "real.bbs"), "new");
+    for (const auto& folder : {temp.path(), temp / "AREA"}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            EXPECT_FALSE(entry.path().filename().string().ends_with(".topic-export-new"))
+                << entry.path();
+        }
+    }
+}
+
+// Where the listing cannot be replaced it is written in place, as before: a listing with a second
+// name (a hard link: both names see the new bytes), and one in a folder that takes no new file
+// (a board's folder kept by another account, the listing writable for this one).
+TEST_F(HostFiles, AListingThatCannotBeReplacedIsWrittenInPlace) {
+    tools::write_file(temp / "LINKED.BBS", "old");
+    fs::create_hard_link(temp / "LINKED.BBS", temp / "other-name");
+    write_listing(files, "C:\\LINKED.BBS", "new");
+    EXPECT_EQ(read_file(temp / "other-name"), "new");
+
+    fs::create_directory(temp / "KEPT");
+    tools::write_file(temp / "KEPT" / "FILES.BBS", "old");
+    chmod((temp / "KEPT" / "FILES.BBS").c_str(), 0666);
+    chmod((temp / "KEPT").c_str(), 0555);
+    if (geteuid() != 0 && access((temp / "KEPT").c_str(), W_OK) == 0) {
+        GTEST_SKIP() << "this user may write a folder of mode 0555";
+    }
+    const int result = in_child(
+        [&] {
+            platform::PosixDosFiles own(drives_for(temp.path()));
+            FileTable table(own);
+            const auto number =
+                failure_of([&] { write_listing(table, "C:\\KEPT\\FILES.BBS", "new"); });
+            return static_cast<int>(number);
+        },
+        true);
+    chmod((temp / "KEPT").c_str(), 0755);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read_file(temp / "KEPT" / "FILES.BBS"), "new");
+}
+
+// A new file that a run never ended left beside the listing (a power cut) is removed by the next
+// run, which writes the listing anew; one that another run holds is left to it, and this run
+// writes in place.
+TEST_F(HostFiles, ANewFileLeftBesideTheListingIsRemovedByTheNextRun) {
+    tools::write_file(temp / "FILES.BBS", "old");
+    tools::write_file(temp / ".FILES.BBS.topic-export-new", "half of last night's");
+    write_listing(files, "C:\\FILES.BBS", "new");
+    EXPECT_EQ(read_file(temp / "FILES.BBS"), "new");
+    EXPECT_FALSE(fs::exists(temp / ".FILES.BBS.topic-export-new"));
+
+    tools::write_file(temp / ".FILES.BBS.topic-export-new", "another run's");
+    const int held = open((temp / ".FILES.BBS.topic-export-new").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    write_listing(files, "C:\\FILES.BBS", "newer");
+    close(held);
+    EXPECT_EQ(read_file(temp / "FILES.BBS"), "newer");
+    EXPECT_EQ(read_file(temp / ".FILES.BBS.topic-export-new"), "another run's");
 }
 
 TEST_F(HostFiles, ReadOnlyFilesForAnUnprivilegedUser) {
