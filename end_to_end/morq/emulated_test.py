@@ -38,6 +38,10 @@ class Installation:
         path = self.start / "FILES.BBS"
         return path.read_bytes() if path.exists() else None
 
+    def leftovers(self):
+        """The new files a run left beside its listings: none after every ending."""
+        return sorted(p.name for p in self.start.iterdir() if p.name.endswith(".topic-export-new"))
+
     def __enter__(self):
         return self
 
@@ -97,10 +101,11 @@ def failures_with_their_locations(emulator, program):
 
     # A full disk: the file-size limit, whose signal the program ignores.
     with Installation() as installation:
+        (installation.start / "FILES.BBS").write_bytes(b"last night\r\n")
         code, output = run(emulator, program, installation, file_size=100)
         expect(code, output, 61, locations["full"], "a full disk")
-        check(installation.listing() == listing_of(THREE_ENTRIES)[:100],
-              "%s: the bytes before the limit are kept" % program.name)
+        check(installation.listing() == b"last night\r\n" and not installation.leftovers(),
+              "%s: last night's listing stays whole, and nothing else is left" % program.name)
 
     # A read-only listing, as a user whom its permission binds.
     if os.geteuid() == 0:

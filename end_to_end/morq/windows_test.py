@@ -8,6 +8,7 @@ pane), unattended from pipes and batch files, on a share, a full drive and in co
 import itertools
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import tempfile
@@ -127,17 +128,18 @@ def break_at_the_second_question(program):
 
 
 def break_during_a_long_export(program):
-    """A break in the middle of the largest topic is taken where the export shows its progress:
-    every entry whose progress line is whole on the screen is in the listing, which holds whole
-    lines and at most the one entry more whose line was written before its progress."""
+    """A break in the middle of the largest topic is taken where the export shows its progress,
+    every progress line on the screen whole; last night's listing stays as it was, whole, and
+    the new file beside it goes."""
     entries = 32767
     listed = [(b"F%07d.ZIP" % n, b"Entry %d" % n) for n in range(entries)]
     with Installation(entries=listed) as installation:
+        (installation.start / "FILES.BBS").write_bytes(b"last night\r\n")
         pane = Pane(program, installation.start)
         try:
             pane.answer(FIRST_QUESTION, dos(installation.morq))
             pane.answer(SECOND_QUESTION, "F")
-            check(pane.wait_until(lambda: len(installation.listing() or b"") >= 500 * 82, 60),
+            check(pane.wait_until(lambda: len(installation.written()) >= 500 * 82, 60),
                   "the export is under way")
             pid = program_pid(pathlib.Path(program).name, installation.start)
             check(pid is not None, "the program's process")
@@ -145,19 +147,15 @@ def break_during_a_long_export(program):
                 os.kill(pid, 2)  # Wine's CTRL_C_EVENT, which stands in for Ctrl+Break
             code = pane.exit_code(60)
             check(code == 0, "the break end gives exit code 0 (%r)" % code)
-            shown = [int(row[15:22]) for row in pane.rows()
-                     if row.startswith("File          F") and row.rstrip().endswith("exported")]
-            listing = installation.listing() or b""
-            lines = len(listing) // 82
+            rows = [row for row in pane.rows() if row.startswith("File          F")]
+            shown = [int(row[15:22]) for row in rows]
             check(bool(shown) and shown[-1] + 1 < entries, "the break came before the end: %r"
                   % shown[-1:])
-            check(len(listing) % 82 == 0, "the listing holds whole lines (%d bytes)" % len(listing))
-            check(listing == listing_of(listed[:lines]),
-                  "the listing holds the entries in order")
-            last = shown[-1] if shown else -1
-            check(last + 1 <= lines <= last + 2,
-                  "the last whole progress line (entry %d) is the listing's last line or the one "
-                  "before it (%d lines)" % (last + 1, lines))
+            check(all(row.rstrip().endswith("exported") for row in rows),
+                  "every progress line is whole")
+            check(installation.listing() == b"last night\r\n" and not installation.leftovers(),
+                  "last night's listing stays whole, and nothing else is left (%r)"
+                  % installation.leftovers())
         finally:
             pane.close()
 
@@ -341,6 +339,8 @@ def nightly_batch_file(program):
             shutil.copy(program, installation.start / "topic-export.exe")
             (installation.start / "replies.txt").write_bytes(
                 replies or (dos(installation.morq) + "\r\nF\r\n").encode())
+            if not failing:
+                (installation.start / "FILES.BBS").write_bytes(b"last night\r\n")
             pane = Pane("cmd", installation.start, ["/c", "nightly-listings.bat"])
             try:
                 if failing:
@@ -350,26 +350,26 @@ def nightly_batch_file(program):
                     check(pane.wait_for("Error 76 at pgm-ctr: 363"),
                           "the report shows after a failure: %r" % pane.rows()[:4])
                     continue
-                check(pane.wait_until(lambda: len(installation.listing() or b"") >= 500 * 82, 60),
+                check(pane.wait_until(lambda: len(installation.written()) >= 500 * 82, 60),
                       "the nightly export is under way")
                 pid = program_pid("topic-export.exe", installation.start)
                 check(pid is not None, "the program's process")
                 if pid:
                     os.kill(pid, 2)  # Wine's CTRL_C_EVENT
                 code = pane.exit_code(60)
-                listing = installation.listing() or b""
-                lines = len(listing) // 82
                 check(code == 130, "a Ctrl+C ending gives 130 (%r)" % code)
-                said = ("topic-export: ended by CTRL_C_EVENT while exporting FILES: %d of %d"
-                        " listing lines written" % (lines, entries))
                 log = windows_text((installation.start / "topic-export.log").read_bytes(),
                                    "the log")
-                check(log.rstrip().endswith(said), "the line ends the log: %r" % log[-120:])
+                said = re.search(r"topic-export: ended by CTRL_C_EVENT while exporting FILES: "
+                                 r"(\d+) of %d listing lines written$" % entries, log.rstrip())
+                check(said is not None, "the line ends the log: %r" % log[-120:])
                 shown = " ".join(row.strip() for row in pane.rows() if row.strip())
-                check(shown.endswith(said), "the log shown after the ending: %r" % shown[-120:])
-                check(0 < lines < entries and len(listing) % 82 == 0
-                      and listing == listing_of(listed[:lines]),
-                      "the listing holds whole lines in order (%d bytes)" % len(listing))
+                check(said is not None and shown.endswith(said.group(0)),
+                      "the log shown after the ending: %r" % shown[-120:])
+                check(said is not None and 0 < int(said.group(1)) < entries,
+                      "the line tells how far the export got")
+                check(installation.listing() == b"last night\r\n" and not installation.leftovers(),
+                      "last night's listing stays whole, and nothing else is left")
             finally:
                 pane.close()
 

@@ -45,6 +45,16 @@ class Installation:
         path = self.start / (topic + ".BBS")
         return path.read_bytes() if path.exists() else None
 
+    def written(self, topic="FILES"):
+        """What a run has written so far of a listing it writes anew: the new file beside the
+        listing while the run writes it, the listing once it took its place."""
+        beside = self.start / ("." + topic + ".BBS.topic-export-new")
+        return beside.read_bytes() if beside.exists() else (self.listing(topic) or b"")
+
+    def leftovers(self):
+        """The new files a run left beside its listings: none after every ending."""
+        return sorted(p.name for p in self.start.iterdir() if p.name.endswith(".topic-export-new"))
+
     def __enter__(self):
         return self
 

@@ -97,6 +97,8 @@ std::variant<std::wstring, DWORD> host_path_of(std::string_view dos_name) {
 WindowsDosFiles::WindowsDosFiles() = default;
 
 WindowsDosFiles::~WindowsDosFiles() {
+    // A listing still being written anew keeps its old bytes.
+    while (!replacements_.empty()) abandon(replacements_.begin()->first);
     handles_.close_every([](HANDLE handle) { CloseHandle(handle); });
 }
 
@@ -134,6 +136,7 @@ std::optional<Handle> WindowsDosFiles::open_host(std::string_view name, Access a
         CloseHandle(handle);
         fail(ERROR_TOO_MANY_OPEN_FILES);
     }
+    if (kept && sharing == Sharing::deny_all) held_[*kept] = Held{path, disposition == CREATE_NEW};
     return kept;
 }
 
@@ -226,8 +229,82 @@ std::optional<std::uint64_t> WindowsDosFiles::seek(Handle handle, std::int64_t o
 bool WindowsDosFiles::close(Handle handle) {
     OpenHandle* open = find(handle);
     if (open == nullptr) return false;
-    const BOOL closed = CloseHandle(handles_.release(*open));
-    return closed ? true : fail(GetLastError());
+    const HANDLE native = handles_.release(*open);
+    held_.erase(handle);
+    const auto replacing = replacements_.find(handle);
+    if (replacing == replacements_.end()) {
+        return CloseHandle(native) ? true : fail(GetLastError());
+    }
+    const Replacement replacement = replacing->second;
+    replacements_.erase(replacing);
+    // The new bytes are complete: they take the listing's place, which its own handle must
+    // leave first.
+    const BOOL written = CloseHandle(native);
+    CloseHandle(replacement.listing);
+    const BOOL placed =
+        written && (replacement.created
+                        ? MoveFileExW(replacement.temporary.c_str(), replacement.target.c_str(),
+                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                        : ReplaceFileW(replacement.target.c_str(), replacement.temporary.c_str(),
+                                       nullptr, 0, nullptr, nullptr));
+    if (placed) {
+        if (!replacement.created)
+            SetFileAttributesW(replacement.target.c_str(), replacement.attributes);
+        return true;
+    }
+    const DWORD error = GetLastError();
+    DeleteFileW(replacement.temporary.c_str());
+    return fail(error);
+}
+
+bool WindowsDosFiles::write_anew(Handle handle) {
+    OpenHandle* open = find(handle);
+    const auto held = held_.find(handle);
+    if (open == nullptr || open->device || held == held_.end()) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(open->native) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(open->native, &info) || info.nNumberOfLinks != 1 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return false;  // a device, a file with other names, a link: written in place
+    }
+    const std::wstring& target = held->second.path;
+    const std::size_t base = target.rfind(L'\\') + 1;
+    const std::wstring temporary =
+        target.substr(0, base) + L"." + target.substr(base) + L".topic-export-new";
+    // One a run that never ended left goes; one another run writes now cannot be removed, and
+    // this run writes in place.
+    if (!DeleteFileW(temporary.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    const HANDLE bytes = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (bytes == INVALID_HANDLE_VALUE) return false;  // a folder that takes no new file
+    replacements_[handle] =
+        Replacement{open->native, target, temporary, held->second.created, info.dwFileAttributes};
+    open->native = bytes;
+    open->position = 0;
+    return true;
+}
+
+void WindowsDosFiles::drop(const Replacement& replacement, HANDLE bytes) {
+    CloseHandle(bytes);
+    DeleteFileW(replacement.temporary.c_str());
+    LARGE_INTEGER size{};
+    const bool empty = GetFileSizeEx(replacement.listing, &size) && size.QuadPart == 0;
+    CloseHandle(replacement.listing);
+    if (replacement.created && empty) DeleteFileW(replacement.target.c_str());
+}
+
+void WindowsDosFiles::abandon(Handle handle) {
+    const auto replacing = replacements_.find(handle);
+    if (replacing == replacements_.end()) {
+        close(handle);
+        return;
+    }
+    OpenHandle* open = handles_.find(handle);
+    const HANDLE bytes = open != nullptr ? handles_.release(*open) : INVALID_HANDLE_VALUE;
+    held_.erase(handle);
+    const Replacement replacement = replacing->second;
+    replacements_.erase(replacing);
+    drop(replacement, bytes);
 }
 
 std::optional<bool> WindowsDosFiles::is_character_device(Handle handle) {

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <map>
+#include <string>
+
 #include <vector>
 
 #include "platform/dos_files.hpp"
@@ -31,6 +34,8 @@ class WindowsDosFiles final : public DosFiles {
     std::optional<std::uint32_t> write(Handle handle, std::span<const std::uint8_t> bytes) override;
     std::optional<std::uint64_t> seek(Handle handle, std::int64_t offset, Origin origin) override;
     bool close(Handle handle) override;
+    bool write_anew(Handle handle) override;
+    void abandon(Handle handle) override;
     std::optional<bool> is_character_device(Handle handle) override;
     std::optional<std::string> current_share() override;
     std::uint8_t current_drive() override;
@@ -48,7 +53,27 @@ class WindowsDosFiles final : public DosFiles {
     OpenHandle* find(Handle handle);
     bool fail(DWORD error);
 
+    // A listing written anew: its new bytes in a file of their own beside it (`bytes`, the
+    // handle's own now), which takes its place at the close (ReplaceFile, which keeps the old
+    // one's attributes and security, or MoveFileEx for a listing this run made); the listing
+    // itself held until then.
+    struct Replacement {
+        HANDLE listing;
+        std::wstring target;
+        std::wstring temporary;
+        bool created;
+        DWORD attributes;  // the old listing's, given to the new one
+    };
+    struct Held {
+        std::wstring path;
+        bool created;
+    };
+    // Drops a replacement's new bytes: the listing stays as it was (one this run made goes).
+    void drop(const Replacement& replacement, HANDLE bytes);
+
     OpenHandles<HANDLE> handles_{INVALID_HANDLE_VALUE};
+    std::map<Handle, Held> held_;  // the handles held to deny all sharing
+    std::map<Handle, Replacement> replacements_;
     DosError last_error_;
     DWORD lost_directory_error_ = 0;
 };

@@ -78,6 +78,55 @@ TEST(WindowsFiles, ACompatibilityOpenSharesReadingAndWritingADenyAllOpenNothing)
     EXPECT_TRUE(files.close(*listing));
 }
 
+// A listing written anew: the old one stays as it was until the close, then the new bytes take
+// its place (ReplaceFile, which keeps its attributes); dropped, they leave it as it was. A
+// listing made by the run and dropped goes. Nothing is left beside it.
+TEST(WindowsFiles, AListingWrittenAnewTakesItsPlaceAtTheClose) {
+    Scratch scratch;
+    std::ofstream(scratch.path / "FILES.BBS", std::ios::binary) << "last night";
+    SetFileAttributesW((scratch.path / "FILES.BBS").c_str(),
+                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
+    WindowsDosFiles files;
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "closed" : "dropped");
+        const auto handle =
+            files.open(scratch.dos("FILES.BBS"), Access::write_only, Sharing::deny_all);
+        ASSERT_TRUE(handle);
+        EXPECT_TRUE(files.write_anew(*handle));
+        ASSERT_TRUE(files.write(*handle, bytes_of(kept ? "tonight" : "half")));
+        if (kept) {
+            EXPECT_TRUE(files.close(*handle));
+        } else {
+            files.abandon(*handle);
+        }
+        EXPECT_EQ(contents(scratch.path / "FILES.BBS"), "tonight");
+        EXPECT_NE(GetFileAttributesW((scratch.path / "FILES.BBS").c_str()) & FILE_ATTRIBUTE_HIDDEN,
+                  0u);
+    }
+    const auto made = files.create(scratch.dos("NEW.BBS"), Sharing::deny_all);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(files.write_anew(*made));
+    files.abandon(*made);
+    EXPECT_FALSE(fs::exists(scratch.path / "NEW.BBS"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path), fs::directory_iterator()), 1);
+}
+
+// A listing that another program holds open is refused at its open (a sharing violation, 70 to
+// the program), and stays as it was.
+TEST(WindowsFiles, AListingOpenInAnotherProgramIsRefusedAndKept) {
+    Scratch scratch;
+    std::ofstream(scratch.path / "FILES.BBS", std::ios::binary) << "served";
+    const HANDLE other = CreateFileW((scratch.path / "FILES.BBS").c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    WindowsDosFiles files;
+    EXPECT_FALSE(files.open(scratch.dos("FILES.BBS"), Access::write_only, Sharing::deny_all));
+    EXPECT_EQ(files.last_error().extended_code, ERROR_SHARING_VIOLATION);
+    CloseHandle(other);
+    EXPECT_EQ(contents(scratch.path / "FILES.BBS"), "served");
+}
+
 TEST(WindowsFiles, WritesAtThePositionAndCutsTheFileWithAZeroLengthWrite) {
     Scratch scratch;
     WindowsDosFiles files;
