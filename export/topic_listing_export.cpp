@@ -53,21 +53,23 @@ void export_entry(RunState& run, std::int32_t record, FileEntry& entry) {
 
 }  // namespace
 
-void export_topic(RunState& run, TopicRow& row) {
+std::int16_t open_topic_records(RunState& run, const TextValue& topic_name, bool writes) {
     static const TextValue opened(" opened for input");
     static const TextValue count_heading("Number of records is ");
-    static const TextValue closed("File Closed");
-
     FlowServices& services = run.services;
     Console& console = services.console;
     FileTable& files = services.files;
 
     at(services, Step::build_data_file_name);
-    const TextValue topic_name = field_text(row.file_name());
     const TextValue data_name = file_in(run.data_directory, topic_name, data_extension());
     at(services, Step::open_data_file);
     refuse_names_outside_directory(topic_name);
-    files.open_record_file(data_name, data_file, FileEntry::length);
+    bool data_exists = true;
+    if (writes) {
+        files.open_record_file(data_name, data_file, FileEntry::length);
+    } else {
+        data_exists = files.open_record_file_to_read(data_name, data_file, FileEntry::length);
+    }
 
     at(services, Step::show_data_file_opened);
     console.print_text(topic_name);
@@ -75,7 +77,7 @@ void export_topic(RunState& run, TopicRow& row) {
     console.end_line();
 
     at(services, Step::data_file_length);
-    const std::int64_t length = files.file_length(data_file);
+    const std::int64_t length = data_exists ? files.file_length(data_file) : 0;
     at(services, Step::data_file_range);
     const std::int16_t entry_count = FileTable::count_records(length, FileEntry::length);
 
@@ -83,6 +85,18 @@ void export_topic(RunState& run, TopicRow& row) {
     console.print_text(count_heading);
     console.print_number(entry_count);
     console.end_line();
+    return entry_count;
+}
+
+void export_topic(RunState& run, TopicRow& row) {
+    static const TextValue closed("File Closed");
+
+    FlowServices& services = run.services;
+    Console& console = services.console;
+    FileTable& files = services.files;
+
+    const TextValue topic_name = field_text(row.file_name());
+    const std::int16_t entry_count = open_topic_records(run, topic_name, true);
 
     at(services, Step::build_listing_name);
     const TextValue listing_name = file_in(run.start_directory, topic_name, listing_extension());

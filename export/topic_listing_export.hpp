@@ -7,6 +7,11 @@ namespace topic_export {
 // One topic's .DAT file becomes its .BBS listing in the start directory.
 void export_topic(RunState& run, TopicRow& row);
 
+// The export's first steps: the topic's records file opened (where the run `writes` nothing,
+// for reading alone, a missing one read as empty and not created) and shown, its entries
+// counted and the count shown. Gives the count.
+std::int16_t open_topic_records(RunState& run, const TextValue& topic_name, bool writes);
+
 // The name of a topic's file in a directory: DIRECTORY\BASE.EXT, joined as stored.
 TextValue file_in(const TextValue& directory, const TextValue& base_name,
                   const TextValue& extension);

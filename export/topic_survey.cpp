@@ -71,34 +71,12 @@ void list_topic(RunState& run, TopicRow& row) {
 }
 
 void preview_topic(RunState& run, TopicRow& row) {
-    static const TextValue opened(" opened for input");
-    static const TextValue count_heading("Number of records is ");
     FlowServices& services = run.services;
     Console& console = services.console;
     FileTable& files = services.files;
 
-    at(services, Step::build_data_file_name);
     const TextValue topic_name = field_text(row.file_name());
-    const TextValue data_name = file_in(run.data_directory, topic_name, data_extension());
-    at(services, Step::open_data_file);
-    refuse_names_outside_directory(topic_name);
-    const bool data_exists =
-        files.open_record_file_to_read(data_name, data_file, FileEntry::length);
-
-    at(services, Step::show_data_file_opened);
-    console.print_text(topic_name);
-    console.print_text(opened);
-    console.end_line();
-
-    at(services, Step::data_file_length);
-    const std::int64_t length = data_exists ? files.file_length(data_file) : 0;
-    at(services, Step::data_file_range);
-    const std::int16_t entry_count = FileTable::count_records(length, FileEntry::length);
-
-    at(services, Step::show_entry_count);
-    console.print_text(count_heading);
-    console.print_number(entry_count);
-    console.end_line();
+    const std::int16_t entry_count = open_topic_records(run, topic_name, false);
 
     at(services, Step::build_listing_name);
     const TextValue listing_name = file_in(run.start_directory, topic_name, listing_extension());
@@ -114,9 +92,8 @@ void preview_topic(RunState& run, TopicRow& row) {
     files.close_file(data_file);
 
     at(services, Step::show_file_closed);
-    const TextValue shown = file_in(run.start_directory, trimmed(topic_name), listing_extension());
     console.print_text(TextValue(
-        "Would write " + std::string(shown.bytes()) + ": " + std::to_string(entry_count) +
+        "Would write " + shown_listing(run, topic_name) + ": " + std::to_string(entry_count) +
         " lines, " + (listing_exists ? "in place of the listing there now" : "a new listing")));
     console.end_line();
 }
