@@ -777,73 +777,78 @@ TEST(NightlyEvents, TheCrontabLineWithAMissingStartDirectoryReportsOnlyThat) {
     EXPECT_EQ(result.output, "Error 76 at pgm-ctr: 243\n");
 }
 
-// The service's settings as systemd takes them: StandardInputText lines resolve C escapes and
-// each ends with a line feed.
-// The template service of an instance as systemd runs it: its settings file as environment,
-// its replies file as standard input, ${NAME} in ExecStart= from the settings, the program run
-// directly (no shell); a missing installation ends with the failure number.
-TEST(NightlyEvents, TheServiceRunsWithItsSettingsAndFailsWithTheFailureNumber) {
-    for (const bool installed : {true, false}) {
+// The template service of an instance as systemd runs it, its files in `etc`: the program
+// itself from ExecStart= (no shell), %i the instance, the journal on standard error.
+UnattendedRun service_run(const TestInstallation& installation, const TemporaryDirectory& etc) {
+    std::string unit = made_local(documented("topic-export@.service"), installation);
+    for (std::size_t at; (at = unit.find("%i")) != std::string::npos;) unit.replace(at, 2, "morq");
+    for (std::size_t at; (at = unit.find("/etc/topic-export/")) != std::string::npos;) {
+        unit.replace(at, 18, etc.path().string() + "/");
+    }
+    std::istringstream lines(unit);
+    UnattendedRun run;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("ExecStart=")) continue;
+        std::istringstream words(line.substr(10));
+        words >> run.program;
+        for (std::string word; words >> word;) run.arguments.push_back(word);
+    }
+    run.working_directory = "/";  // systemd's, for a service without WorkingDirectory=
+    run.journal_stream = 2;
+    return run;
+}
+
+// The template service runs the program itself with its settings and replies; a missing
+// installation ends with the failure number; a settings file that carries the two answers needs
+// no replies file; a missing settings or replies file ends the run at once with its own status
+// (3, 4) and one line at err naming the file.
+TEST(NightlyEvents, TheServiceRunsWithItsFilesAndFailsWithTheirOwnStatus) {
+    struct Case {
+        const char* what;
+        bool installed;
+        bool settings;
+        bool replies;
+        bool answers_in_settings;
+        int status;
+        std::string error;  // the start of standard error
+    };
+    for (const Case& test : {Case{"installed", true, true, true, false, 0, ""},
+                             Case{"no installation", false, true, true, false, 76, ""},
+                             Case{"the answers in the settings", true, true, false, true, 0, ""},
+                             Case{"no settings", true, false, true, false, 3, "morq.conf: "},
+                             Case{"no replies", true, true, false, false, 4, "morq.replies: "}}) {
+        SCOPED_TRACE(test.what);
         TestInstallation installation;
         installation.write_three_entry_topic();
-        if (!installed) std::filesystem::remove_all(installation.morq());
+        if (!test.installed) std::filesystem::remove_all(installation.morq());
         const TemporaryDirectory etc;
-        std::filesystem::copy_file(example("example.replies"), etc.path() / "morq.replies");
-        std::ofstream(etc.path() / "morq.conf")
-            << made_local(read_text(example("example.conf")), installation);
-        const auto instance = [&](std::string text) {
-            for (std::size_t at; (at = text.find("%i")) != std::string::npos;) {
-                text.replace(at, 2, "morq");
-            }
-            for (std::size_t at; (at = text.find("/etc/topic-export/")) != std::string::npos;) {
-                text.replace(at, 18, etc.path().string() + "/");
-            }
-            return text;
-        };
-        std::istringstream lines(
-            instance(made_local(documented("topic-export@.service"), installation)));
-        UnattendedRun run;
-        std::map<std::string, std::string> settings;
-        std::string exec_start;
-        for (std::string line; std::getline(lines, line);) {
-            const std::size_t equals = line.find('=');
-            if (line.starts_with('#') || equals == std::string::npos) continue;
-            const std::string key = line.substr(0, equals);
-            const std::string value = line.substr(equals + 1);
-            if (key == "EnvironmentFile") {
-                std::ifstream file(value);
-                for (std::string setting; std::getline(file, setting);) {
-                    if (setting.empty() || setting.starts_with('#')) continue;
-                    run.environment.push_back(setting);
-                    settings[setting.substr(0, setting.find('='))] =
-                        setting.substr(setting.find('=') + 1);
-                }
-            }
-            if (key == "StandardInput" && value.starts_with("file:")) {
-                std::ifstream file(value.substr(5));
-                run.input.assign(std::istreambuf_iterator<char>(file), {});
-            }
-            if (key == "ExecStart") exec_start = value;
+        if (test.replies) {
+            std::filesystem::copy_file(example("example.replies"), etc.path() / "morq.replies");
         }
-        ASSERT_FALSE(exec_start.empty());
-        std::istringstream words(exec_start);
-        words >> run.program;
-        for (std::string word; words >> word;) {
-            for (const auto& [name, value] : settings) {
-                const std::string reference = "${" + name + "}";
-                if (const auto at = word.find(reference); at != std::string::npos) {
-                    word.replace(at, reference.size(), value);
-                }
-            }
-            run.arguments.push_back(word);
+        if (test.settings) {
+            std::ofstream(etc.path() / "morq.conf")
+                << made_local(read_text(example("example.conf")), installation)
+                << (test.answers_in_settings
+                        ? "TOPIC_EXPORT_INSTALLATION=C:/MORQ\nTOPIC_EXPORT_TOPIC=\"F\"\n"
+                        : "");
         }
-        EXPECT_EQ(run.program, TOPIC_EXPORT_BINARY);  // the program itself, no shell
-        run.working_directory = "/";  // systemd's, for a service without WorkingDirectory=
+        UnattendedRun run = service_run(installation, etc);
+        EXPECT_EQ(run.program, TOPIC_EXPORT_BINARY);
         const UnattendedResult result = run_unattended(run);
-        EXPECT_EQ(result.status, installed ? 0 : 76);
-        if (installed) {
-            EXPECT_EQ(result.output, transcript_of_three_entries);
+        EXPECT_EQ(result.status, test.status) << result.error;
+        if (test.status == 0) {
+            EXPECT_EQ(result.error, "");
             EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+            if (!test.answers_in_settings) {
+                EXPECT_EQ(result.output, transcript_of_three_entries);
+            }
+        }
+        if (!test.error.empty()) {
+            const std::string file =
+                (etc.path() / test.error.substr(0, test.error.size() - 2)).string();
+            EXPECT_EQ(result.error, "<3>topic-export: " + file + ": No such file or directory\n");
+            EXPECT_EQ(result.output, "");
+            EXPECT_FALSE(installation.has_listing("FILES"));
         }
     }
 }

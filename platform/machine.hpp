@@ -104,6 +104,12 @@ class Machine {
     // The keys of a question's answer given on the command line, in the character set the
     // command line comes in (as a replies file's line is read).
     virtual std::unique_ptr<Keyboard> keyboard_of_answer(std::string answer) = 0;
+    // A setting of the run's settings file (--settings), taken into the environment as if the
+    // program had been started with it.
+    virtual void set_environment(const std::string& name, const std::string& value) = 0;
+    // The replies come from the file `path` (--replies) in place of standard input; nothing, or
+    // why it cannot be read, in the host's words.
+    virtual std::optional<std::string> take_replies_from(const std::string& path) = 0;
 
   private:
     bool unattended_wanted_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,15 @@ class InjectedMachine final : public platform::Machine {
     std::unique_ptr<platform::Keyboard> keyboard_of_answer(std::string answer) override {
         return platform::keyboard_of_answer(std::move(answer), nullptr, false);
     }
+    void set_environment(const std::string& name, const std::string& value) override {
+        environment[name] = value;
+    }
+    std::optional<std::string> take_replies_from(const std::string& path) override {
+        replies_file = path;
+        return std::nullopt;
+    }
+    std::map<std::string, std::string> environment;
+    std::optional<std::string> replies_file;
 
     MemoryDosFiles& memory_files() { return memory_files_; }
     // The file services the program gets instead of the drive in memory.

@@ -1,10 +1,12 @@
 #include "platform/machine.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +84,20 @@ class PosixMachine final : public Machine {
 
     void enter_directory(const std::string& directory) override {
         if (chdir(directory.c_str()) != 0) lost_directory_error_ = errno;
+    }
+
+    void set_environment(const std::string& name, const std::string& value) override {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    std::optional<std::string> take_replies_from(const std::string& path) override {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return std::string(std::strerror(errno));
+        if (fd != STDIN_FILENO) {
+            dup2(fd, STDIN_FILENO);
+            ::close(fd);
+        }
+        return std::nullopt;
     }
 
     // The command line is in the locale's character set, as the replies on standard input are.

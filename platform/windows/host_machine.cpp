@@ -63,6 +63,18 @@ class WindowsMachine final : public Machine {
             charset_of_code_page(GetACP()));
     }
 
+    void set_environment(const std::string& name, const std::string& value) override {
+        _putenv_s(name.c_str(), value.c_str());  // the C runtime's and the process's
+    }
+
+    std::optional<std::string> take_replies_from(const std::string& path) override {
+        const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return message_of(GetLastError());
+        SetStdHandle(STD_INPUT_HANDLE, file);
+        return std::nullopt;
+    }
+
     // The command line comes in the ANSI code page, as the A calls take it.
     std::unique_ptr<Keyboard> keyboard_of_answer(std::string answer) override {
         return platform::keyboard_of_answer(std::move(answer), charset_of_code_page(GetACP()),
@@ -71,9 +83,9 @@ class WindowsMachine final : public Machine {
 
     void enter_directory(const std::string& directory) override {
         // The command line comes in the ANSI code page, as the A call takes it.
-        if (!SetCurrentDirectoryA(directory.c_str())) {
-            lost_directory_error_ = GetLastError();
-        }
+        // A folder that cannot be entered, whatever the cause (missing, a missing drive, a file,
+        // an empty name), is a path that is not found, as on the other hosts: 76 at the start.
+        if (!SetCurrentDirectoryA(directory.c_str())) lost_directory_error_ = ERROR_PATH_NOT_FOUND;
     }
 
     DosFiles& files() override {

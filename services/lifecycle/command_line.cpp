@@ -36,6 +36,12 @@ Options:
                           and listings, and write nothing
   -n, --dry-run           name the listings a run would empty and write, with
                           their entry counts, and write nothing
+      --settings=FILE     take the run's settings from FILE, NAME=value a line:
+                          the drives, TOPIC_EXPORT_START (the start folder),
+                          TOPIC_EXPORT_INSTALLATION and TOPIC_EXPORT_TOPIC
+                          (the answers); status 3 where FILE cannot be read
+      --replies=FILE      run unattended, the replies read from FILE in place
+                          of standard input; status 4 where FILE cannot be read
       --unattended        run unattended even where a terminal or console is
   -C, --directory=DIR     start in DIR: the listings are written there
       --help              show this help and exit
@@ -91,6 +97,8 @@ CommandLine read_command_line(const Deliverable& deliverable,
         version,
         unattended,
         list_topics,
+        settings,
+        replies,
         directory = 'C',
         installation = 'i',
         topic = 't',
@@ -105,6 +113,8 @@ CommandLine read_command_line(const Deliverable& deliverable,
         {"topic", required_argument, nullptr, topic},
         {"list-topics", no_argument, nullptr, list_topics},
         {"dry-run", no_argument, nullptr, dry_run},
+        {"settings", required_argument, nullptr, settings},
+        {"replies", required_argument, nullptr, replies},
         {nullptr, 0, nullptr, 0},
     };
     CommandLine wanted;
@@ -165,6 +175,12 @@ CommandLine read_command_line(const Deliverable& deliverable,
                 }
                 break;
             }
+            case settings:
+                wanted.settings = optarg;
+                break;
+            case replies:
+                wanted.replies = optarg;
+                break;
             case list_topics:
             case dry_run: {
                 const Work work = got == list_topics ? Work::list_topics : Work::dry_run;

@@ -11,6 +11,10 @@ namespace topic_export {
 
 // The status of a command line the program refuses (no failure number is 125).
 inline constexpr int usage_status = 125;
+// The statuses of a settings file and of a replies file that cannot be read (no failure number
+// is 3 or 4).
+inline constexpr int settings_file_status = 3;
+inline constexpr int replies_file_status = 4;
 
 // What the command line asks for: a run (unattended when `--unattended` is given), the text of
 // `--help` or `--version` for standard output, or a refusal for standard error (an unknown
@@ -25,6 +29,10 @@ struct CommandLine {
     // What the run does (--list-topics, --dry-run), and the answers given (--installation,
     // --topic).
     RunRequest request;
+    // The file of the run's settings (--settings), and the file the replies come from in place
+    // of standard input (--replies).
+    std::optional<std::string> settings;
+    std::optional<std::string> replies;
     // Whether every question the run asks is answered by the command line: the run is then
     // unattended and reads no standard input.
     bool all_answered() const;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "services/lifecycle/command_line.hpp"
+#include "services/lifecycle/settings.hpp"
 
 namespace topic_export {
 
@@ -28,9 +29,41 @@ int program_main(const Deliverable& deliverable, MainFlow& main_flow, int argc,
         case CommandLine::Action::run:
             break;
     }
-    if (command_line.unattended || command_line.all_answered()) machine.want_unattended_run();
-    if (command_line.directory) machine.enter_directory(*command_line.directory);
-    return Program(deliverable, machine, command_line.request).run(main_flow);
+    CommandLine wanted = command_line;
+    const auto cannot_read = [&](const std::string& file, const std::string& why, int status) {
+        machine.write_standard_error(std::string(deliverable.name) + ": " + file + ": " + why +
+                                     "\n");
+        return status;
+    };
+    if (wanted.settings) {
+        std::string error;
+        const auto text = read_whole_file(*wanted.settings, error);
+        if (!text) return cannot_read(*wanted.settings, error, settings_file_status);
+        // Each setting as if the program had been started with it; the command line's own
+        // options come first.
+        for (const Setting& setting : settings_of(*text)) {
+            machine.set_environment(setting.name, setting.value);
+            auto& answers = wanted.request.answers;
+            if (setting.name == "TOPIC_EXPORT_START" && !wanted.directory) {
+                wanted.directory = setting.value;
+            } else if (setting.name == "TOPIC_EXPORT_INSTALLATION" && !answers[0]) {
+                answers[0] = setting.value;
+            } else if (setting.name == "TOPIC_EXPORT_TOPIC" && !answers[1]) {
+                answers[1] = setting.value;
+            }
+        }
+    }
+    // A replies file is opened only where a question is left for it.
+    if (wanted.replies && !wanted.all_answered()) {
+        if (const auto error = machine.take_replies_from(*wanted.replies)) {
+            return cannot_read(*wanted.replies, *error, replies_file_status);
+        }
+    }
+    if (wanted.unattended || wanted.replies || wanted.all_answered()) {
+        machine.want_unattended_run();
+    }
+    if (wanted.directory) machine.enter_directory(*wanted.directory);
+    return Program(deliverable, machine, wanted.request).run(main_flow);
 }
 
 }  // namespace topic_export
