@@ -11,16 +11,19 @@ set(TOPIC_EXPORT_DOCS ${CMAKE_INSTALL_FULL_DOCDIR})
 set(TOPIC_EXPORT_EXAMPLES ${CMAKE_INSTALL_FULL_DOCDIR}/examples)
 configure_file(doc/topic-export.1.in ${PROJECT_BINARY_DIR}/doc/topic-export.1 @ONLY)
 configure_file(doc/topic-export-386.1 ${PROJECT_BINARY_DIR}/doc/topic-export-386.1 COPYONLY)
-# The README installed beside the reference: its link names the reference where it lies.
+# The README and the reference installed side by side and compressed, as Debian Policy has
+# documents of more than 4 KB: each link names the other where it lies.
 file(READ README.md readme)
-string(REPLACE "](doc/reference.md)" "](reference.md)" readme "${readme}")
+string(REPLACE "](doc/reference.md)" "](reference.md.gz)" readme "${readme}")
 file(WRITE ${PROJECT_BINARY_DIR}/doc/README.md "${readme}")
-configure_file(doc/reference.md ${PROJECT_BINARY_DIR}/doc/reference.md COPYONLY)
+file(READ doc/reference.md reference)
+string(REPLACE "](../README.md)" "](README.md.gz)" reference "${reference}")
+file(WRITE ${PROJECT_BINARY_DIR}/doc/reference.md "${reference}")
 configure_file(doc/nightly/crontab.in ${PROJECT_BINARY_DIR}/doc/nightly/crontab @ONLY)
 configure_file(doc/nightly/topic-export@.service.in
   ${PROJECT_BINARY_DIR}/doc/nightly/topic-export@.service @ONLY)
 set(compressed_docs)
-foreach(page topic-export.1 topic-export-386.1)
+foreach(page topic-export.1 topic-export-386.1 README.md reference.md)
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${page}.gz
     COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/doc/${page} > ${PROJECT_BINARY_DIR}/${page}.gz
     DEPENDS ${PROJECT_BINARY_DIR}/doc/${page} VERBATIM)
@@ -29,8 +32,7 @@ endforeach()
 add_custom_target(compressed-docs ALL DEPENDS ${compressed_docs})
 install(FILES ${PROJECT_BINARY_DIR}/topic-export.1.gz ${PROJECT_BINARY_DIR}/topic-export-386.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# Uncompressed, so that the README's link to the reference opens where they are installed.
-install(FILES ${PROJECT_BINARY_DIR}/doc/README.md ${PROJECT_BINARY_DIR}/doc/reference.md LICENSE
+install(FILES ${PROJECT_BINARY_DIR}/README.md.gz ${PROJECT_BINARY_DIR}/reference.md.gz LICENSE
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_BINARY_DIR}/doc/nightly/crontab doc/nightly/example.conf
   doc/nightly/example.replies DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

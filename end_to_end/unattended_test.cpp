@@ -16,9 +16,11 @@
 #include <sstream>
 
 #include "testing/posix/installation.hpp"
+#include "testing/posix/processes.hpp"
 #include "testing/posix/session.hpp"
 #include "testing/posix/shell.hpp"
 #include "testing/posix/temporary_directory.hpp"
+#include "testing/posix/terminal_emulator.hpp"
 #include "testing/posix/unattended_run.hpp"
 #include "testing/reports.hpp"
 #include "tools/installation_writer.hpp"
@@ -723,9 +725,11 @@ TEST(Unattended, HelpAndVersionReportAnOutputTheyCannotWrite) {
     }
 }
 
-TEST(NightlyEvents, TheCrontabLineExportsAndPrintsOnlyAFailuresReport) {
-    const std::string crontab = documented("crontab");
-    std::istringstream lines(crontab);
+// The documented crontab line's command, and a run of it as cron runs it: by sh, as the account
+// that owns the installation (nobody, when the tests run as root), in cron's environment (HOME
+// from the account, PATH /usr/bin:/bin, nothing else).
+UnattendedRun cron_run_of_the_documented_line(TestInstallation& installation) {
+    std::istringstream lines(documented("crontab"));
     std::string entry;
     while (std::getline(lines, entry) && (entry.empty() || entry.starts_with('#'))) {
     }
@@ -734,45 +738,59 @@ TEST(NightlyEvents, TheCrontabLineExportsAndPrintsOnlyAFailuresReport) {
     for (int time_field = 0; time_field < 5; ++time_field) fields >> field;
     std::string command;
     std::getline(fields, command);
+    command = made_local(command, installation);
+    UnattendedRun run;
+    run.program = "/bin/sh";
+    run.environment = {"PATH=/usr/bin:/bin", "SHELL=/bin/sh"};
+    if (geteuid() == 0) {
+        // The account's own installation, and a copy of the program it may run.
+        std::filesystem::permissions(installation.root(), std::filesystem::perms(0755));
+        for (const auto& file :
+             std::filesystem::recursive_directory_iterator(installation.root())) {
+            EXPECT_EQ(lchown(file.path().c_str(), nobody, nobody), 0);
+        }
+        EXPECT_EQ(lchown(installation.root().c_str(), nobody, nobody), 0);
+        const std::string program = reachable_by_anyone(TOPIC_EXPORT_BINARY);
+        for (std::size_t at; (at = command.find(TOPIC_EXPORT_BINARY)) != std::string::npos;) {
+            command.replace(at, std::string_view(TOPIC_EXPORT_BINARY).size(), program);
+        }
+        run.user = nobody;
+        run.environment.push_back("HOME=/nonexistent");  // nobody's, where nothing may be written
+        run.environment.push_back("LOGNAME=nobody");
+    } else {
+        run.user = geteuid();
+        run.environment.push_back("HOME=/");  // the package's account has / for a home
+    }
+    run.arguments = {"-c", command};
+    return run;
+}
+
+// A good night mails nothing and leaves the transcript in the log; a failure mails its report.
+TEST(NightlyEvents, TheCrontabLineExportsAndPrintsOnlyAFailuresReport) {
     for (const bool installed : {true, false}) {
         TestInstallation installation;
         installation.write_three_entry_topic();
         if (!installed) std::filesystem::remove_all(installation.morq());
-        TemporaryDirectory home;
-        UnattendedRun run;
-        run.program = "/bin/sh";
-        run.arguments = {"-c", made_local(command, installation)};
-        run.environment = {"HOME=" + home.path().string()};
-        const UnattendedResult result = run_unattended(run);
-        EXPECT_EQ(result.status, 0) << installed;
+        const UnattendedResult result =
+            run_unattended(cron_run_of_the_documented_line(installation));
+        EXPECT_EQ(result.status, 0) << installed << result.error;
+        EXPECT_EQ(result.error, "");
         // What cron mails: nothing after a good night, the report after a failure.
         EXPECT_EQ(result.output, installed ? "" : report_at(76, Step::open_paths_file) + "\n");
-        std::ifstream log(home.path() / "topic-export.log");
-        const std::string logged(std::istreambuf_iterator<char>(log), {});
         if (installed) {
-            EXPECT_EQ(logged, transcript_of_three_entries);
+            EXPECT_EQ(read_text(installation.root() / "topic-export.log"),
+                      transcript_of_three_entries);
             EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
         }
     }
 }
 
-// The crontab line's own check: a start directory that is not there is reported by cd, and the
-// program does not run in another directory.
+// A start directory that is not there is the program's own report, which cron mails.
 TEST(NightlyEvents, TheCrontabLineWithAMissingStartDirectoryReportsOnlyThat) {
-    std::istringstream lines(documented("crontab"));
-    std::string entry;
-    while (std::getline(lines, entry) && (entry.empty() || entry.starts_with('#'))) {
-    }
-    const std::string command = entry.substr(entry.find("printf "));
     TestInstallation installation;
     installation.write_three_entry_topic();
-    TemporaryDirectory home;
     std::filesystem::remove_all(installation.start());
-    UnattendedRun run;
-    run.program = "/bin/sh";
-    run.arguments = {"-c", made_local(command, installation)};
-    run.environment = {"HOME=" + home.path().string()};
-    const UnattendedResult result = run_unattended(run);
+    const UnattendedResult result = run_unattended(cron_run_of_the_documented_line(installation));
     EXPECT_EQ(result.status, 0);  // cron's line ends well: the report is what it mails
     EXPECT_EQ(result.output, "Error 76 at pgm-ctr: 243\n");
 }

@@ -44,6 +44,10 @@ UnattendedResult run_unattended(const UnattendedRun& run, std::chrono::milliseco
                 std::to_string(stream.st_dev) + ":" + std::to_string(stream.st_ino);
             setenv("JOURNAL_STREAM", named.c_str(), 1);
         }
+        if (run.user) {
+            clearenv();
+            if (geteuid() == 0 && (setgid(*run.user) != 0 || setuid(*run.user) != 0)) _exit(121);
+        }
         for (const auto& setting : run.environment) putenv(strdup(setting.c_str()));
         std::vector<char*> argv{const_cast<char*>(run.program.c_str())};
         for (const auto& argument : run.arguments) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
@@ -28,6 +29,9 @@ struct UnattendedRun {
     // The descriptor (1 or 2) that systemd's JOURNAL_STREAM names, as for a service whose
     // output goes to the journal; 0 for none.
     int journal_stream = 0;
+    // Run as this unprivileged user (when the tests run as root), in an environment of its
+    // own: `environment` alone, as cron gives its jobs.
+    std::optional<uid_t> user;
 };
 
 struct UnattendedResult {
