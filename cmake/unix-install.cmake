@@ -35,7 +35,8 @@ install(FILES ${PROJECT_BINARY_DIR}/topic-export.1.gz ${PROJECT_BINARY_DIR}/topi
 install(FILES ${PROJECT_BINARY_DIR}/README.md.gz ${PROJECT_BINARY_DIR}/reference.md.gz LICENSE
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_BINARY_DIR}/doc/nightly/crontab doc/nightly/example.conf
-  doc/nightly/example.replies DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  doc/nightly/example.replies doc/nightly/on-failure.conf doc/nightly/topic-export-failed@.service
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The template service and its timer, as units of the system's service manager.
 set(TOPIC_EXPORT_SYSTEMD_UNIT_DIR ${CMAKE_INSTALL_PREFIX}/lib/systemd/system
   CACHE PATH "Where the systemd units are installed")

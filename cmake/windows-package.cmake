@@ -25,4 +25,6 @@ set(CPACK_PACKAGE_FILE_NAME topic-export-${PROJECT_VERSION}-windows-x86_64)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
+# The release's checksum beside the zip (NAME.zip.sha256, as sha256sum -c reads it).
+set(CPACK_PACKAGE_CHECKSUM SHA256)
 include(CPack)

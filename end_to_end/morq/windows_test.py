@@ -511,6 +511,21 @@ class AConsole(Scenarios):
         unattended_into_a_console(executables()[0])
 
 
+def start_folder_that_cannot_be_entered(program):
+    """-C with a folder that cannot be entered, whatever the cause (missing, on a drive that does
+    not exist, a file): the run's own report at its first step, 76 at 243, as on Linux."""
+    with Installation() as installation:
+        (installation.root / "A-FILE").write_bytes(b"")
+        for folder in (dos(installation.root / "MISSING"), "Q:\\NOWHERE",
+                       dos(installation.root / "A-FILE")):
+            result = subprocess.run(["setsid", "-w", WINE_RUN, program, "--unattended", "-C", folder],
+                                    input=b"", cwd=installation.start, capture_output=True,
+                                    timeout=120)
+            output = windows_text(result.stdout, "the transcript")
+            check(result.returncode == 76 and output.endswith("Error 76 at pgm-ctr: 243\n"),
+                  "-C %s: 76 at 243 (%r, %r)" % (folder, result.returncode, output[-40:]))
+
+
 class Unattended(Scenarios):
     """The programs with pipes, batch files, shares and drives of Windows."""
 
@@ -540,3 +555,6 @@ class Unattended(Scenarios):
     def test_on_a_network_share(self):
         for program in executables():
             on_a_network_share(program)
+
+    def test_a_start_folder_that_cannot_be_entered(self):
+        start_folder_that_cannot_be_entered(executables()[0])
