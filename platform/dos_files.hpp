@@ -75,10 +75,10 @@ class DosFiles {
     virtual bool close(Handle handle) = 0;
     // From here on the file open on `handle` (held to deny all sharing, at its start) is
     // written anew: where the host can, its new bytes go to a file of their own beside it that
-    // takes its place at `close`, so that it stays whole as it was until then. False where it
-    // is written in place (a host that cannot, a device, a file with other names, a folder
-    // that takes no new file).
-    virtual bool write_anew(Handle /*handle*/) { return false; }
+    // takes its place at `close`, so that it stays whole as it was until then. Elsewhere it is
+    // written in place (a host that cannot, a device, a file with other names, a folder that
+    // takes no new file).
+    virtual void write_anew(Handle /*handle*/) {}
     // The handle is closed and the new bytes of a file being written anew are dropped: the file
     // stays as it was. Any other file is simply closed.
     virtual void abandon(Handle handle) { close(handle); }

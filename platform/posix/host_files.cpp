@@ -322,17 +322,16 @@ bool PosixDosFiles::close(Handle handle) {
     return true;
 }
 
-bool PosixDosFiles::write_anew(Handle handle) {
+void PosixDosFiles::write_anew(Handle handle) {
     OpenHandle* open = find(handle);
     const auto held = held_.find(handle);
-    if (open == nullptr || open->device || held == held_.end()) return false;
+    if (open == nullptr || open->device || held == held_.end()) return;
     auto replacement =
         ListingReplacement::begin(open->native, held->second.path, held->second.created);
-    if (!replacement) return false;
+    if (!replacement) return;
     open->native = replacement->bytes();
     open->position = 0;
     replacements_.emplace(handle, std::move(*replacement));
-    return true;
 }
 
 void PosixDosFiles::abandon(Handle handle) {

@@ -33,7 +33,7 @@ class PosixDosFiles final : public DosFiles {
     std::optional<std::uint32_t> write(Handle handle, std::span<const std::uint8_t> bytes) override;
     std::optional<std::uint64_t> seek(Handle handle, std::int64_t offset, Origin origin) override;
     bool close(Handle handle) override;
-    bool write_anew(Handle handle) override;
+    void write_anew(Handle handle) override;
     void abandon(Handle handle) override;
     std::optional<bool> is_character_device(Handle handle) override;
     std::uint8_t current_drive() override;

@@ -257,15 +257,15 @@ bool WindowsDosFiles::close(Handle handle) {
     return fail(error);
 }
 
-bool WindowsDosFiles::write_anew(Handle handle) {
+void WindowsDosFiles::write_anew(Handle handle) {
     OpenHandle* open = find(handle);
     const auto held = held_.find(handle);
-    if (open == nullptr || open->device || held == held_.end()) return false;
+    if (open == nullptr || open->device || held == held_.end()) return;
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(open->native) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(open->native, &info) || info.nNumberOfLinks != 1 ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        return false;  // a device, a file with other names, a link: written in place
+        return;  // a device, a file with other names, a link: written in place
     }
     const std::wstring& target = held->second.path;
     const std::size_t base = target.rfind(L'\\') + 1;
@@ -273,15 +273,14 @@ bool WindowsDosFiles::write_anew(Handle handle) {
         target.substr(0, base) + L"." + target.substr(base) + L".topic-export-new";
     // One a run that never ended left goes; one another run writes now cannot be removed, and
     // this run writes in place.
-    if (!DeleteFileW(temporary.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    if (!DeleteFileW(temporary.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return;
     const HANDLE bytes = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (bytes == INVALID_HANDLE_VALUE) return false;  // a folder that takes no new file
+    if (bytes == INVALID_HANDLE_VALUE) return;  // a folder that takes no new file
     replacements_[handle] =
         Replacement{open->native, target, temporary, held->second.created, info.dwFileAttributes};
     open->native = bytes;
     open->position = 0;
-    return true;
 }
 
 void WindowsDosFiles::drop(const Replacement& replacement, HANDLE bytes) {

@@ -92,7 +92,7 @@ TEST(WindowsFiles, AListingWrittenAnewTakesItsPlaceAtTheClose) {
         const auto handle =
             files.open(scratch.dos("FILES.BBS"), Access::write_only, Sharing::deny_all);
         ASSERT_TRUE(handle);
-        EXPECT_TRUE(files.write_anew(*handle));
+        files.write_anew(*handle);
         ASSERT_TRUE(files.write(*handle, bytes_of(kept ? "tonight" : "half")));
         if (kept) {
             EXPECT_TRUE(files.close(*handle));
@@ -105,7 +105,7 @@ TEST(WindowsFiles, AListingWrittenAnewTakesItsPlaceAtTheClose) {
     }
     const auto made = files.create(scratch.dos("NEW.BBS"), Sharing::deny_all);
     ASSERT_TRUE(made);
-    EXPECT_TRUE(files.write_anew(*made));
+    files.write_anew(*made);
     files.abandon(*made);
     EXPECT_FALSE(fs::exists(scratch.path / "NEW.BBS"));
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path), fs::directory_iterator()), 1);
