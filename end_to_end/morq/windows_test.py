@@ -511,6 +511,28 @@ class AConsole(Scenarios):
         unattended_into_a_console(executables()[0])
 
 
+def settings_and_replies_files(program):
+    """--settings and --replies as the Linux service uses them: the settings name the start
+    folder, the replies come from their file; a replies file that is missing ends the run with
+    4 and one line naming it."""
+    with Installation() as installation:
+        settings = installation.root / "morq.conf"
+        settings.write_text("TOPIC_EXPORT_START=%s\n" % dos(installation.start))
+        replies = installation.root / "morq.replies"
+        replies.write_bytes((dos(installation.morq) + "\r\nF\r\n").encode())
+        for given, code_wanted in ((replies, 0), (installation.root / "gone.replies", 4)):
+            result = subprocess.run(["setsid", "-w", WINE_RUN, program, "--settings=" + dos(settings),
+                                     "--replies=" + dos(given)], input=b"", cwd=installation.root,
+                                    capture_output=True, timeout=120)
+            if code_wanted == 0:
+                check(result.returncode == 0 and installation.listing() == listing_of(THREE_ENTRIES),
+                      "the settings' start folder gets the listing (%r)" % result.returncode)
+            else:
+                error = windows_text(result.stderr, "standard error")
+                check(result.returncode == 4 and "gone.replies" in error,
+                      "a missing replies file: 4 and its name (%r, %r)" % (result.returncode, error))
+
+
 def start_folder_that_cannot_be_entered(program):
     """-C with a folder that cannot be entered, whatever the cause (missing, on a drive that does
     not exist, a file): the run's own report at its first step, 76 at 243, as on Linux."""
@@ -555,6 +577,9 @@ class Unattended(Scenarios):
     def test_on_a_network_share(self):
         for program in executables():
             on_a_network_share(program)
+
+    def test_settings_and_replies_files(self):
+        settings_and_replies_files(executables()[0])
 
     def test_a_start_folder_that_cannot_be_entered(self):
         start_folder_that_cannot_be_entered(executables()[0])

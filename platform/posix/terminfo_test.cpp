@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "testing/posix/temporary_directory.hpp"
+
 namespace topic_export::platform {
 namespace {
 
@@ -18,6 +25,23 @@ TEST(Terminfo, OnlyTheAnsiFormOfCursorAddressingGetsTheCells) {
           Case{"no-such-terminal", true}, Case{"", true}, Case{nullptr, true}}) {
         EXPECT_EQ(terminal_places_cursor(test.term), test.cells)
             << (test.term != nullptr ? test.term : "no TERM");
+    }
+}
+
+// An entry that cannot be read as one (a damaged database) is taken as a terminal that places
+// its cursor, as one the database does not know.
+TEST(Terminfo, AnEntryThatIsNoEntryGetsTheCells) {
+    const testing::TemporaryDirectory database;
+    std::filesystem::create_directory(database.path() / "b");
+    std::ofstream(database.path() / "b" / "broken") << "not a compiled terminfo entry";
+    const char* before = std::getenv("TERMINFO");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("TERMINFO", database.path().c_str(), 1);
+    EXPECT_TRUE(terminal_places_cursor("broken"));
+    if (before != nullptr) {
+        setenv("TERMINFO", saved.c_str(), 1);
+    } else {
+        unsetenv("TERMINFO");
     }
 }
 
