@@ -35,6 +35,7 @@ set(host_neutral_tests
   services/files/files_test.cpp
   services/lifecycle/command_line_test.cpp
   services/lifecycle/program_test.cpp
+  services/lifecycle/settings_test.cpp
   services/text/text_test.cpp
 )
 # This POSIX host's own unit tests, on a real file system.

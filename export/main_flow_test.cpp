@@ -198,6 +198,7 @@ TEST(MainFlow, ADryRunNamesTheListingsAndWritesNothing) {
     EXPECT_EQ(run.screen.row_text(9), "Would write C:\\START\\MORE.BBS: 3 lines, a new listing");
     EXPECT_EQ(run.screen.row_text(10), "");
     EXPECT_EQ(run.drive.all_files(), before);
+    EXPECT_EQ(run.drive.open_count(), 0u);  // every file it looked at is closed
 }
 
 // A dry run fails where a run would: a data directory that does not exist at the data file's
@@ -209,6 +210,24 @@ TEST(MainFlow, ADryRunFailsAsARunWould) {
     EXPECT_EQ(run.go(), 0);
     EXPECT_EQ(run.screen.row_text(5), "Error 76 at pgm-ctr: 667");
     EXPECT_EQ(run.drive.all_files(), before);
+    // A records file whose close fails: at the close's own step, as a run reports it.
+    ProgramRun closing("C:\\MORQ\rF\r", topic_export_deliverable, {RunRequest::Work::dry_run, {}});
+    add_three_entry_installation(closing.drive);
+    closing.changed.fail_data_close = true;
+    EXPECT_EQ(closing.go(), 0);
+    EXPECT_EQ(closing.screen.row_text(7), "Error 51 at pgm-ctr: 975") << closing.screen.row_text(6);
+}
+
+// Listing the topics ends as a run does: the installation's files are closed at the normal
+// end, and a close that fails there is reported at that step.
+TEST(MainFlow, ListingTheTopicsClosesTheInstallationsFilesAtTheEnd) {
+    ProgramRun run("C:\\MORQ\r", topic_export_deliverable, {RunRequest::Work::list_topics, {}});
+    add_three_entry_installation(run.drive);
+    run.changed.fail_every_close = true;
+    EXPECT_EQ(run.go(), 0);
+    EXPECT_EQ(run.screen.row_text(3),
+              "F  FILES     records file unreadable (Error 51) C:\\START\\FILES.BBS");
+    EXPECT_EQ(run.screen.row_text(5), "Error 51 at pgm-ctr: 584");
 }
 
 // The answers given beforehand are the replies typed: the same screen, the same listing, the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -29,6 +30,11 @@ class MemoryDosFiles final : public platform::DosFiles {
     void change_directory(std::string_view dos_name);
     // Every file by its upper-case name, with its bytes: what a run left.
     const std::map<std::string, std::string>& all_files() const { return files_; }
+    // How many handles are open: none once a run has ended.
+    std::size_t open_count() const {
+        return static_cast<std::size_t>(std::count_if(handles_.begin(), handles_.end(),
+                                                      [](const auto& h) { return h.has_value(); }));
+    }
 
     std::uint8_t version_major() const override { return 5; }
     std::optional<platform::Handle> open(std::string_view name, platform::Access access,

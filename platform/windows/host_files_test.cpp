@@ -111,6 +111,24 @@ TEST(WindowsFiles, AListingWrittenAnewTakesItsPlaceAtTheClose) {
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path), fs::directory_iterator()), 1);
 }
 
+// A listing with a second name (a hard link) is written in place: both names see the new bytes.
+TEST(WindowsFiles, AHardLinkedListingIsWrittenInPlace) {
+    Scratch scratch;
+    std::ofstream(scratch.path / "FILES.BBS", std::ios::binary) << "last night";
+    if (!CreateHardLinkW((scratch.path / "other-name").c_str(),
+                         (scratch.path / "FILES.BBS").c_str(), nullptr)) {
+        GTEST_SKIP() << "no hard links on this file system";
+    }
+    WindowsDosFiles files;
+    const auto handle = files.open(scratch.dos("FILES.BBS"), Access::write_only, Sharing::deny_all);
+    ASSERT_TRUE(handle);
+    files.write_anew(*handle);
+    ASSERT_TRUE(files.write(*handle, bytes_of("tonight")));
+    ASSERT_TRUE(files.write(*handle, {}));  // the rest of last night's bytes go
+    EXPECT_TRUE(files.close(*handle));
+    EXPECT_EQ(contents(scratch.path / "other-name"), "tonight");
+}
+
 // A listing that another program holds open is refused at its open (a sharing violation, 70 to
 // the program), and stays as it was.
 TEST(WindowsFiles, AListingOpenInAnotherProgramIsRefusedAndKept) {

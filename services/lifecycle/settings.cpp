@@ -23,6 +23,9 @@ std::vector<Setting> settings_of(std::string_view text) {
         std::string_view name = line.substr(0, equals);
         name.remove_suffix(name.size() - std::min(name.find_last_not_of(" \t") + 1, name.size()));
         std::string_view value = line.substr(equals + 1);
+        value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
+        value.remove_suffix(value.size() -
+                            std::min(value.find_last_not_of(" \t") + 1, value.size()));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front()) {
             value = value.substr(1, value.size() - 2);

@@ -8,8 +8,8 @@
 namespace topic_export {
 
 // A settings file (--settings), as systemd's EnvironmentFile= reads its plain form: one
-// NAME=value a line, blanks before the name dropped, a value in double or single quotes without
-// them, lines that are empty or start with # or ; ignored.
+// NAME=value a line, blanks around the name and the value dropped, a value in double or single
+// quotes without them, lines that are empty or start with # or ; ignored.
 struct Setting {
     std::string name;
     std::string value;
