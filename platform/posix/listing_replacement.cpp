@@ -13,8 +13,12 @@
 namespace topic_export::platform {
 namespace {
 
-// The file a path names at last, through the user's own symbolic links.
+// The file a path names at last, through the user's own symbolic links (the path itself where
+// it is no link, which costs one look).
 std::optional<std::string> resolved(const std::string& path) {
+    struct stat named {};
+    if (lstat(path.c_str(), &named) != 0) return std::nullopt;
+    if (!S_ISLNK(named.st_mode)) return path;
     const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
                                                            &std::free);
     if (!real) return std::nullopt;
