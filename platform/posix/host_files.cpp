@@ -330,7 +330,6 @@ void PosixDosFiles::write_anew(Handle handle) {
         ListingReplacement::begin(open->native, held->second.path, held->second.created);
     if (!replacement) return;
     open->native = replacement->bytes();
-    open->position = 0;
     replacements_.emplace(handle, std::move(*replacement));
 }
 

@@ -183,6 +183,22 @@ TEST_F(HostFiles, AListingThatCannotBeReplacedIsWrittenInPlace) {
     EXPECT_EQ(read_file(temp / "KEPT" / "FILES.BBS"), "new");
 }
 
+// A new listing that cannot take the old one's place (the name became a folder meanwhile) is
+// the close's failure, and its file goes: nothing is left beside the listing.
+TEST_F(HostFiles, ANewListingThatCannotTakeItsPlaceLeavesNothing) {
+    tools::write_file(temp / "FILES.BBS", "old");
+    const int listing = open((temp / "FILES.BBS").c_str(), O_WRONLY);
+    ASSERT_GE(listing, 0);
+    auto replacement =
+        platform::ListingReplacement::begin(listing, (temp / "FILES.BBS").string(), false);
+    ASSERT_TRUE(replacement);
+    ASSERT_TRUE(fs::exists(temp / ".FILES.BBS.topic-export-new"));
+    fs::remove(temp / "FILES.BBS");
+    fs::create_directories(temp / "FILES.BBS" / "inside");
+    EXPECT_NE(replacement->commit(), 0);
+    EXPECT_FALSE(fs::exists(temp / ".FILES.BBS.topic-export-new"));
+}
+
 // A new file that a run never ended left beside the listing (a power cut) is removed by the next
 // run, which writes the listing anew; one that another run holds is left to it, and this run
 // writes in place.
