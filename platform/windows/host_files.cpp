@@ -280,7 +280,6 @@ void WindowsDosFiles::write_anew(Handle handle) {
     replacements_[handle] =
         Replacement{open->native, target, temporary, held->second.created, info.dwFileAttributes};
     open->native = bytes;
-    open->position = 0;
 }
 
 void WindowsDosFiles::drop(const Replacement& replacement, HANDLE bytes) {
