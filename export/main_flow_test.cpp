@@ -35,6 +35,10 @@ class ChangedFiles final : public testing::ForwardingFiles {
         return note(inner_.create(name, sharing), sharing);
     }
     std::optional<std::uint32_t> read(platform::Handle h, std::span<std::uint8_t> area) override {
+        if (fail_entry_reads && area.size() == FileEntry::length) {
+            failing_ = true;
+            return std::nullopt;
+        }
         const auto got = inner_.read(h, area);
         if (grow_after_first_entry && area.size() == FileEntry::length) {
             drive_.add_file(*grow_after_first_entry,
@@ -60,7 +64,8 @@ class ChangedFiles final : public testing::ForwardingFiles {
     bool fail_listing_close = false;
     bool fail_data_close = false;
     bool fail_every_close = false;
-    int end_at_listing_close = 0;  // a request to end (signal 15) comes as the nth listing closes
+    bool fail_entry_reads = false;  // every read of a topic's entry fails
+    int end_at_listing_close = 0;   // a request to end (signal 15) comes as the nth listing closes
     std::optional<std::string> grow_after_first_entry;
 
   private:
@@ -210,6 +215,12 @@ TEST(MainFlow, ADryRunFailsAsARunWould) {
     EXPECT_EQ(run.go(), 0);
     EXPECT_EQ(run.screen.row_text(5), "Error 76 at pgm-ctr: 667");
     EXPECT_EQ(run.drive.all_files(), before);
+    // An entry that cannot be read: at the read's own step, as a run reports it.
+    ProgramRun reading("C:\\MORQ\rF\r", topic_export_deliverable, {RunRequest::Work::dry_run, {}});
+    add_three_entry_installation(reading.drive);
+    reading.changed.fail_entry_reads = true;
+    EXPECT_EQ(reading.go(), 0);
+    EXPECT_EQ(reading.screen.row_text(7), "Error 51 at pgm-ctr: 858") << reading.screen.row_text(6);
     // A records file whose close fails: at the close's own step, as a run reports it.
     ProgramRun closing("C:\\MORQ\rF\r", topic_export_deliverable, {RunRequest::Work::dry_run, {}});
     add_three_entry_installation(closing.drive);
