@@ -143,11 +143,7 @@ TEST(Jobs, AQuestionStoppedSentToTheBackgroundAndBroughtBackTakesTheReplies) {
     TestInstallation installation;
     installation.write_three_entry_topic();
     TerminalEmulator terminal(interactive_shell(installation));
-    ASSERT_TRUE(wait_for_prompts(terminal, 1));
-    terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-    terminal.type(suspend_key);
-    ASSERT_TRUE(wait_for_prompts(terminal, 2));
+    ASSERT_TRUE(stopped_at_the_first_question(terminal, TOPIC_EXPORT_BINARY));
     terminal.type("bg\r");
     ASSERT_TRUE(wait_for_prompts(terminal, 3));
     terminal.type("fg\r");

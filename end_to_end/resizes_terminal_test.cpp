@@ -115,11 +115,7 @@ TEST(Resizes, ASizeChangedWhileStoppedIsTakenAfterFg) {
     TestInstallation installation;
     installation.write_three_entry_topic();
     TerminalEmulator terminal(interactive_shell(installation));
-    ASSERT_TRUE(wait_for_prompts(terminal, 1));
-    terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-    terminal.type(suspend_key);
-    ASSERT_TRUE(wait_for_prompts(terminal, 2));
+    ASSERT_TRUE(stopped_at_the_first_question(terminal, TOPIC_EXPORT_BINARY));
     terminal.resize(100, 25);
     terminal.type("fg\r");
     ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));

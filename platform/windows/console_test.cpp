@@ -15,6 +15,12 @@
 namespace topic_export::platform {
 namespace {
 
+// The console's own input, to write key and window events into.
+HANDLE console_input() {
+    return CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
 KEY_EVENT_RECORD key_event(WORD virtual_key, wchar_t character, bool down = true, DWORD state = 0) {
     KEY_EVENT_RECORD event{};
     event.dwControlKeyState = state;
@@ -136,9 +142,7 @@ TEST(ConsoleKeys, ACtrlBreakKeyEventEndsTheWaitForAKey) {
     auto console = WindowsConsole::open();
     if (!console) GTEST_SKIP() << "no console can be had here";
     clear_every_request();
-    const HANDLE input =
-        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = console_input();
     INPUT_RECORD records[2]{};
     records[0].EventType = KEY_EVENT;
     records[0].Event.KeyEvent = key_event('X', L'x');
@@ -169,9 +173,7 @@ std::uint64_t cpu_time_of_process() {
 TEST(ConsoleKeys, AWaitWithNothingTypedSleepsAlsoAfterAClearedBreak) {
     auto console = WindowsConsole::open();
     if (!console) GTEST_SKIP() << "no console here";
-    const HANDLE input =
-        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = console_input();
     FlushConsoleInputBuffer(input);
     for (const bool break_cleared : {false, true}) {
         SCOPED_TRACE(break_cleared ? "after a cleared break" : "from the start");
@@ -194,9 +196,7 @@ TEST(ConsoleKeys, AWaitWithNothingTypedSleepsAlsoAfterAClearedBreak) {
 TEST(ConsoleKeys, AResizeEventAmongTheKeysIsNoticed) {
     auto console = WindowsConsole::open();
     if (!console) GTEST_SKIP() << "no console here";
-    const HANDLE input =
-        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = console_input();
     FlushConsoleInputBuffer(input);
     INPUT_RECORD records[2]{};
     records[0].EventType = WINDOW_BUFFER_SIZE_EVENT;
@@ -259,9 +259,7 @@ TEST(WindowsConsole, AScrolledWindowStartsAtTheCursorsRow) {
 TEST(WindowsConsole, KeyEventsInTheConsolesInputMakeTheReply) {
     auto console = WindowsConsole::open();
     if (!console) GTEST_SKIP() << "no console here";
-    const HANDLE input =
-        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = console_input();
     constexpr DWORD altgr = RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED;
     std::vector<KEY_EVENT_RECORD> events{key_event('X', L'x'),
                                          key_event(VK_ESCAPE, 0),  // Esc erases the x
@@ -296,9 +294,7 @@ TEST(WindowsConsole, KeyEventsInTheConsolesInputMakeTheReply) {
 TEST(WindowsConsole, GivesTheInputModeAndTheCursorBack) {
     auto console = WindowsConsole::open();
     if (!console) GTEST_SKIP() << "no console here";
-    const HANDLE input =
-        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = console_input();
     const HANDLE output =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);

@@ -34,6 +34,14 @@ bool wait_for_prompts(TerminalEmulator& terminal, std::size_t times,
                                limit);
 }
 
+bool stopped_at_the_first_question(TerminalEmulator& terminal, const std::string& program) {
+    if (!wait_for_prompts(terminal, 1)) return false;
+    terminal.type(quoted(program) + "\r");
+    if (!terminal.wait_for_screen_text(first_question)) return false;
+    terminal.type(suspend_key);
+    return wait_for_prompts(terminal, 2);
+}
+
 std::optional<pid_t> export_under_way(TerminalEmulator& terminal) {
     if (!terminal.wait_for_screen_text(first_question)) return std::nullopt;
     const pid_t program = child_of(terminal.pid()).value_or(terminal.pid());

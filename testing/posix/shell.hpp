@@ -27,6 +27,9 @@ TerminalEmulator::Options interactive_shell(const TestInstallation& installation
 bool wait_for_prompts(TerminalEmulator& terminal, std::size_t times,
                       std::chrono::milliseconds limit = 5s);
 
+// Starts `program` from the interactive shell and stops it with the suspend key at its first
+// question: true once the shell prompts again.
+bool stopped_at_the_first_question(TerminalEmulator& terminal, const std::string& program);
 // Answers the questions of the program the shell or script started (or replaced itself with)
 // and waits until its export of the long topic is under way; gives the program's process.
 std::optional<pid_t> export_under_way(TerminalEmulator& terminal);
