@@ -7,10 +7,6 @@
 namespace topic_export {
 namespace {
 
-// A listing's name as the file system takes it: the topic's name without the blanks that pad
-// it, and one backslash where the start directory at a drive's root gives two.
-std::string shown_listing(const RunState& run, const TextValue& topic_name);
-
 // A stored name without the blanks that pad it, as the file system takes it.
 TextValue trimmed(const TextValue& name) {
     const std::string_view bytes = name.bytes().substr(0, name.bytes().find('\0'));
@@ -44,6 +40,8 @@ std::string count_words(RunState& run, const TextValue& topic_name) {
     }
 }
 
+// A listing's name as the file system takes it: the topic's name without the blanks that pad
+// it, and one backslash where the start directory at a drive's root gives two.
 std::string shown_listing(const RunState& run, const TextValue& topic_name) {
     std::string name(
         file_in(run.start_directory, trimmed(topic_name), listing_extension()).bytes());

@@ -148,30 +148,28 @@ void FileTable::open_record_file(const TextValue& name, FileNumber number,
     enter(OpenFile{number, handle, Kind::record, false, record_length, access});
 }
 
+std::optional<platform::Handle> FileTable::open_to_read(const std::string& name) {
+    const auto handle =
+        dos_.open(name, platform::Access::read_only, platform::Sharing::compatibility);
+    if (!handle && system_number() != file_not_found) fail_system();
+    return handle;
+}
+
 bool FileTable::open_record_file_to_read(const TextValue& name, FileNumber number,
                                          std::int16_t record_length) {
     const std::string prepared = prepare_file_name(name);
     if (record_length < 1) throw RunError{bad_record_length};
     check_free(number);
-    const auto handle =
-        dos_.open(prepared, platform::Access::read_only, platform::Sharing::compatibility);
-    if (!handle) {
-        if (system_number() == file_not_found) return false;
-        fail_system();
-    }
+    const auto handle = open_to_read(prepared);
+    if (!handle) return false;
     enter(
         OpenFile{number, *handle, Kind::record, false, record_length, platform::Access::read_only});
     return true;
 }
 
 bool FileTable::file_exists(const TextValue& name) {
-    const std::string prepared = prepare_file_name(name);
-    const auto handle =
-        dos_.open(prepared, platform::Access::read_only, platform::Sharing::compatibility);
-    if (!handle) {
-        if (system_number() == file_not_found) return false;
-        fail_system();
-    }
+    const auto handle = open_to_read(prepare_file_name(name));
+    if (!handle) return false;
     dos_.close(*handle);
     return true;
 }

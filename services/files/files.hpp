@@ -70,6 +70,9 @@ class FileTable {
     OpenFile& open_file(FileNumber number);
     void check_free(FileNumber number) const;
     platform::Handle open_with_fallback(const std::string& name, platform::Access& access);
+    // An existing file opened for reading alone; nothing where it does not exist, a failure
+    // for every other reason.
+    std::optional<platform::Handle> open_to_read(const std::string& name);
     // Puts a newly opened file at the front of the table: notes whether it is a device, moves to
     // its start and empties a listing; on a failure the handle is closed again.
     void enter(const OpenFile& opened);
