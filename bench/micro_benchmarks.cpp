@@ -11,7 +11,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/posix/dos_names.hpp"
-#include "platform/posix/terminal.hpp"
+#include "platform/posix/terminal/terminal.hpp"
 #include "services/console/console.hpp"
 #include "testing/memory_console.hpp"
 #include "testing/posix/temporary_directory.hpp"

@@ -40,16 +40,16 @@ set(host_neutral_tests
 )
 # This POSIX host's own unit tests, on a real file system.
 set(posix_host_tests
-  platform/posix/ansi_sequences_test.cpp
+  platform/posix/terminal/ansi_sequences_test.cpp
   platform/posix/descriptor_link_test.cpp
   platform/posix/dos_names_test.cpp
   platform/posix/host_files_test.cpp
   platform/posix/locale_charset_test.cpp
-  platform/posix/signals_test.cpp
-  platform/posix/terminal_input_test.cpp
-  platform/posix/terminal_output_test.cpp
-  platform/posix/terminal_settings_test.cpp
-  platform/posix/terminfo_test.cpp
+  platform/posix/signals/handlers_test.cpp
+  platform/posix/terminal/input_test.cpp
+  platform/posix/terminal/output_test.cpp
+  platform/posix/terminal/settings_test.cpp
+  platform/posix/terminal/terminfo_test.cpp
 )
 # The Win32 host's own unit tests.
 set(windows_host_tests

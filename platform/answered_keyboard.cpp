@@ -4,12 +4,12 @@
 
 namespace topic_export::platform {
 
-std::optional<Key> AnsweredKeyboard::wait_key() {
+Input AnsweredKeyboard::wait_key() {
     Keyboard& source =
         question_ < questions && answers_[question_] ? *answers_[question_] : keyboard_;
-    const auto key = source.wait_key();
-    if (key && key->byte == enter_byte && !key->left_arrow) ++question_;
-    return key;
+    const Input input = source.wait_key();
+    if (input == Input::of(Key{enter_byte, false})) ++question_;
+    return input;
 }
 
 bool AnsweredKeyboard::all_answered() const {

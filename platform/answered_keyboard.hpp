@@ -20,8 +20,8 @@ class AnsweredKeyboard final : public Keyboard {
     AnsweredKeyboard(Keyboard& keyboard, Answers answers)
         : keyboard_(keyboard), answers_(std::move(answers)) {}
 
-    std::optional<Key> wait_key() override;
-    void notice_typing() override { keyboard_.notice_typing(); }
+    Input wait_key() override;
+    void enter_busy_mode() override { keyboard_.enter_busy_mode(); }
     void discard_typed_ahead() override { keyboard_.discard_typed_ahead(); }
     // Whether every question is answered beforehand: the keyboard itself is never read.
     bool all_answered() const;

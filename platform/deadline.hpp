@@ -2,18 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <optional>
 
 namespace topic_export::platform {
-
-// What ended a host's wait: what it waited for came in or could be given out, a break request
-// woke it, the deadline passed, a signal came first (look again), or the wait itself failed or
-// the other end hung up, which the next read or write tells.
-enum class Came : std::uint8_t { input, output, wakeup, deadline, interrupted, hangup };
-
-// Where a host has no wakeup for its waits, a wait looks at the break request this often.
-inline constexpr std::chrono::milliseconds no_wakeup_look_interval{100};
 
 // The moment a wait gives up: a point of the steady clock, or never.
 class Deadline {

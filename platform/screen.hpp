@@ -28,13 +28,10 @@ class Screen {
     virtual void show_cursor(bool visible) = 0;
     // Everything put so far is on the display.
     virtual void flush() = 0;
-    // Where the display's cursor stands, when something outside the program moved it (the
-    // window was resized, the program was stopped and continued) since the last question.
-    virtual std::optional<CellPosition> cursor_moved() { return std::nullopt; }
-    // The program was stopped and continued: whatever ran meanwhile may have written over the
-    // question being answered, which is to be shown again where the cursor now stands. Told
-    // once.
-    virtual bool continued() { return false; }
+    // When something outside the program changed the display since the last look (the window
+    // was resized, the program was stopped and continued), asks where its cursor stands now,
+    // waiting a while for the answer; nothing when it did not change.
+    virtual std::optional<CellPosition> ask_cursor_if_changed() { return std::nullopt; }
 };
 
 // A key as the PC keyboard gives it: its character byte (0 for a key without one), and whether
@@ -57,15 +54,33 @@ inline constexpr std::uint8_t delete_byte = 0x7F;
 inline constexpr Key left_arrow_key{0, true};
 inline constexpr Key no_character_key{0, false};
 
+// What ended a wait for a key: the key typed, a break request (or a request to end), or the
+// program was continued after a stop while the question was asked: whatever ran meanwhile may
+// have written over the question, which is to be shown again where the cursor now stands.
+struct Input {
+    enum class Kind : std::uint8_t { key, break_request, continued };
+    Kind kind = Kind::key;
+    Key key{};
+
+    static Input of(Key key) { return Input{Kind::key, key}; }
+    static Input break_request() { return Input{Kind::break_request, {}}; }
+    static Input continued() { return Input{Kind::continued, {}}; }
+    // A key typed, or nothing.
+    std::optional<Key> typed() const {
+        return kind == Kind::key ? std::optional<Key>(key) : std::nullopt;
+    }
+    bool operator==(const Input&) const = default;
+};
+
 class Keyboard {
   public:
     virtual ~Keyboard() = default;
-    // Waits as long as it takes; gives nothing when a break request ends the wait, or when the
-    // program was continued after a stop (the screen's `continued`).
-    virtual std::optional<Key> wait_key() = 0;
-    // The program is busy: the break key must still be noticed without waiting, and every other
-    // key typed meanwhile is kept for the next question (or for whatever runs after the program).
-    virtual void notice_typing() = 0;
+    // Waits as long as it takes, for a key or whatever else ends the wait.
+    virtual Input wait_key() = 0;
+    // The program is busy from here on: the terminal is put into its busy mode, in which the
+    // break key is still noticed without waiting, and every other key typed meanwhile is kept
+    // for the next question (or for whatever runs after the program).
+    virtual void enter_busy_mode() = 0;
     virtual void discard_typed_ahead() = 0;
 };
 

@@ -7,147 +7,11 @@
 #include "platform/key_decoder.hpp"
 
 namespace topic_export::platform {
-namespace {
 
-constexpr char blank = ' ';
-
-std::size_t cell_index(CellPosition cell) {
-    return static_cast<std::size_t>((cell.row - 1) * UnattendedScreen::columns + cell.column - 1);
-}
-
-// NUL shows as a blank too.
-bool shows_blank(char c) {
-    return c == blank || c == '\0';
-}
-
-}  // namespace
-
-UnattendedScreen::UnattendedScreen(const Charset& charset, Output output, bool live_reply,
-                                   std::function<bool()> continued)
-    : charset_(charset),
-      output_(std::move(output)),
-      cells_(static_cast<std::size_t>(columns * rows), blank),
-      live_reply_(live_reply),
-      continued_(std::move(continued)) {}
-
-bool UnattendedScreen::continued() {
-    if (!continued_ || !continued_()) return false;
-    // Whatever ran meanwhile wrote its own lines: nothing of the live row is on show any more.
-    live_shown_.clear();
-    return true;
-}
-
-void UnattendedScreen::show_cursor(bool visible) {
-    if (live_reply_ && replying_ && !visible && live_row_ > 0) {
-        // The reply ended: its row stands as shown; the rows it filled before are final too.
-        pending_ += '\n';
-        written_ = std::max(written_, live_row_);
-        live_shown_.clear();
-        live_row_ = 0;
-    }
-    replying_ = visible;
-}
-
-std::string_view UnattendedScreen::glyph_at(int column, int row) const {
-    return charset_.glyph(static_cast<std::uint8_t>(cells_[cell_index({column, row})]));
-}
-
-void UnattendedScreen::show_live_row() {
-    // A reply that runs on to the next row: the row before stands as it is.
-    if (live_row_ != 0 && live_row_ != cursor_.row) {
-        pending_ += '\n';
-        written_ = std::max(written_, live_row_);
-        live_shown_.clear();
-    }
-    live_row_ = cursor_.row;
-    const auto wanted = static_cast<std::size_t>(cursor_.column - 1);
-    std::size_t same = 0;
-    while (same < live_shown_.size() && same < wanted &&
-           live_shown_[same] == glyph_at(static_cast<int>(same) + 1, live_row_)) {
-        ++same;
-    }
-    for (std::size_t erased = live_shown_.size(); erased > same; --erased) pending_ += "\b \b";
-    live_shown_.resize(same);
-    for (std::size_t column = same + 1; column <= wanted; ++column) {
-        live_shown_.emplace_back(glyph_at(static_cast<int>(column), live_row_));
-        pending_ += live_shown_.back();
-    }
-}
-
-void UnattendedScreen::put(CellPosition cell, std::string_view bytes, std::uint8_t) {
-    std::ranges::copy(bytes, cells_.begin() + static_cast<std::ptrdiff_t>(cell_index(cell)));
-}
-
-void UnattendedScreen::mark_failure_report(std::string prefix) {
-    report_row_ = cursor_.row;
-    report_prefix_ = std::move(prefix);
-}
-
-void UnattendedScreen::scroll_up(std::uint8_t) {
-    // The top row leaves the screen: if it was not written yet, it is final now.
-    if (written_ == 0) {
-        append_row(1);
-        written_ = 1;
-    }
-    std::copy(cells_.begin() + columns, cells_.end(), cells_.begin());
-    std::fill(cells_.end() - columns, cells_.end(), blank);
-    --written_;
-    if (live_row_ > 1) --live_row_;
-    if (report_row_ > 1) --report_row_;
-}
-
-void UnattendedScreen::flush() {
-    if (!replying_) {
-        for (; written_ < cursor_.row - 1; ++written_) append_row(written_ + 1);
-    } else if (live_reply_) {
-        for (; written_ < cursor_.row - 1 && written_ + 1 < live_row_; ++written_) {
-            append_row(written_ + 1);
-        }
-        if (live_row_ == 0) {
-            for (; written_ < cursor_.row - 1; ++written_) append_row(written_ + 1);
-        }
-        show_live_row();
-    }
-    write_out();
-}
-
-void UnattendedScreen::finish() {
-    // The row of a reply cut short stands on the terminal as it was shown, the cursor after it.
-    if (live_row_ > 0) {
-        for (; written_ < live_row_ - 1; ++written_) append_row(written_ + 1);
-        written_ = std::max(written_, live_row_);
-        live_row_ = 0;
-    }
-    int last = 0;
-    for (int row = 1; row <= rows; ++row) {
-        const auto start = cells_.begin() + static_cast<std::ptrdiff_t>(cell_index({1, row}));
-        if (!std::all_of(start, start + columns, shows_blank)) last = row;
-    }
-    for (; written_ < last; ++written_) append_row(written_ + 1);
-    write_out();
-}
-
-void UnattendedScreen::append_row(int row) {
-    const auto start = cells_.begin() + static_cast<std::ptrdiff_t>(cell_index({1, row}));
-    auto end = start + columns;
-    while (end != start && shows_blank(*(end - 1))) --end;
-    if (row >= report_row_) pending_ += report_prefix_;  // empty until a report is marked
-    for (auto cell = start; cell != end; ++cell) {
-        pending_ += charset_.glyph(static_cast<std::uint8_t>(*cell));
-    }
-    pending_ += '\n';
-}
-
-void UnattendedScreen::write_out() {
-    if (pending_.empty()) return;
-    output_(pending_);
-    pending_.clear();
-}
-
-std::optional<Key> UnattendedKeyboard::wait_key() {
+Input UnattendedKeyboard::wait_key() {
     for (;;) {
-        if (break_requested()) return std::nullopt;
-        if (const auto key = take_key(keys_)) return key;
+        if (break_requested()) return Input::break_request();
+        if (const auto key = take_key(keys_)) return Input::of(*key);
         const std::optional<std::string> bytes = input_();
         if (!bytes) continue;  // a break request ended the wait
         if (bytes->empty()) {
@@ -289,8 +153,8 @@ class AnswerKeyboard final : public Keyboard {
                   return std::optional<std::string>(text);
               },
               characters_.get(), utf8_when_valid) {}
-    std::optional<Key> wait_key() override { return keyboard_.wait_key(); }
-    void notice_typing() override {}
+    Input wait_key() override { return keyboard_.wait_key(); }
+    void enter_busy_mode() override {}
     void discard_typed_ahead() override { keyboard_.discard_typed_ahead(); }
 
   private:

@@ -10,66 +10,11 @@
 
 #include "platform/charset.hpp"
 #include "platform/key_decoder.hpp"
+#include "platform/lines_screen.hpp"
 #include "platform/machine.hpp"
 #include "platform/screen.hpp"
 
 namespace topic_export::platform {
-
-// The screen of a run without a terminal (cron, a service, a container): an empty 80 x 25 text
-// screen with the cursor at its top left, whose rows go to an output as lines of text in the
-// locale's character set, without their trailing blanks. A row is written once, when the
-// console has passed it for good (a line end, a wrap or a scroll; the rows of a reply when the
-// reply ends), and at the end every row not yet written up to the last that holds a character.
-// A log then reads like the terminal's transcript and shows progress as it happens.
-class UnattendedScreen final : public Screen {
-  public:
-    using Output = std::function<void(std::string_view)>;
-    static constexpr int columns = 80;
-    static constexpr int rows = 25;
-
-    // `live_reply`: the output is a terminal that cannot place its cursor (TERM=dumb). The row
-    // of a question is shown as it is typed, appended to and erased with BS blank BS, and ends
-    // with a line feed when the reply ends. `continued` tells once that the program was stopped
-    // and continued there: the row is then shown again whole.
-    UnattendedScreen(const Charset& charset, Output output, bool live_reply = false,
-                     std::function<bool()> continued = nullptr);
-
-    int width() const override { return columns; }
-    int height() const override { return rows; }
-    CellPosition cursor_at_start() const override { return CellPosition{1, 1}; }
-    void put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) override;
-    void scroll_up(std::uint8_t attribute) override;
-    void move_cursor(CellPosition cell) override { cursor_ = cell; }
-    void show_cursor(bool visible) override;
-    void flush() override;
-    bool continued() override;
-    // The end of the run: the rows left are written.
-    void finish();
-    // A failure report is written from the cursor's row on: its rows are written after
-    // `prefix` (a journal's priority, "<3>").
-    void mark_failure_report(std::string prefix);
-
-  private:
-    void append_row(int row);
-    void write_out();
-    // The live row: what the console's row holds up to the cursor, against what was shown.
-    void show_live_row();
-    std::string_view glyph_at(int column, int row) const;
-
-    const Charset& charset_;
-    Output output_;
-    std::vector<char> cells_;
-    CellPosition cursor_;
-    bool replying_ = false;  // a reply is typed: its rows may still change
-    int written_ = 0;        // rows from the top that have been written
-    std::string pending_;
-    bool live_reply_;
-    std::function<bool()> continued_;
-    int report_row_ = 0;  // the first row of a failure report
-    std::string report_prefix_;
-    std::vector<std::string> live_shown_;  // the glyphs shown of the live row, one a cell
-    int live_row_ = 0;
-};
 
 // The keyboard of a run without a terminal: each byte of the input is one key, with no escape
 // sequences. A line feed, a CR or CR LF is Enter, BS and DEL erase the last character, ESC the
@@ -84,17 +29,17 @@ class UnattendedKeyboard final : public Keyboard {
   public:
     // More bytes of the input: some, none at its end, or nothing when a break request ended
     // the wait.
-    using Input = std::function<std::optional<std::string>()>;
+    using Source = std::function<std::optional<std::string>()>;
 
     // `characters`: the character set the bytes are typed in (nothing: each byte is the code
     // page 437 byte it is).
-    UnattendedKeyboard(Input input, const Charset* characters, bool utf8_when_valid)
+    UnattendedKeyboard(Source input, const Charset* characters, bool utf8_when_valid)
         : input_(std::move(input)), utf8_when_valid_(utf8_when_valid) {
         if (characters != nullptr) characters_.emplace(*characters);
     }
 
-    std::optional<Key> wait_key() override;
-    void notice_typing() override {}
+    Input wait_key() override;
+    void enter_busy_mode() override {}
     void discard_typed_ahead() override { keys_.clear(); }
     bool input_ended() const { return ended_; }
 
@@ -112,7 +57,7 @@ class UnattendedKeyboard final : public Keyboard {
     bool tell_utf8(bool at_end);
     void decode(std::string_view bytes);
 
-    Input input_;
+    Source input_;
     bool utf8_when_valid_;
     Encoding encoding_ = Encoding::undecided;
     bool beyond_ascii_seen_ = false;
@@ -137,8 +82,8 @@ class UnattendedDevice final : public ConsoleDevice {
     // The replies are read in the same character set, unless `replies_as_bytes` (the C locale,
     // whose bytes above 127 stay the code page 437 bytes they are).
     // `replies_charset`: the replies' own, where they are read in another than the screen's.
-    UnattendedDevice(std::unique_ptr<Charset> charset, UnattendedScreen::Output output,
-                     UnattendedKeyboard::Input input, bool replies_as_bytes = false,
+    UnattendedDevice(std::unique_ptr<Charset> charset, LinesScreen::Output output,
+                     UnattendedKeyboard::Source input, bool replies_as_bytes = false,
                      bool utf8_when_valid = false,
                      std::unique_ptr<Charset> replies_charset = nullptr)
         : charset_(std::move(charset)),
@@ -162,7 +107,7 @@ class UnattendedDevice final : public ConsoleDevice {
   private:
     std::unique_ptr<Charset> charset_;
     std::unique_ptr<Charset> replies_charset_;
-    UnattendedScreen screen_;
+    LinesScreen screen_;
     UnattendedKeyboard keyboard_;
     std::string failure_prefix_;
 };

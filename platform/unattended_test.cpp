@@ -34,7 +34,7 @@ std::vector<std::uint8_t> replies_of(const std::vector<std::string>& chunks,
         },
         characters, utf8_when_valid);
     std::vector<std::uint8_t> keys;
-    while (const auto key = keyboard.wait_key()) keys.push_back(key->byte);
+    while (const auto key = keyboard.wait_key().typed()) keys.push_back(key->byte);
     clear_every_request();
     return keys;
 }

@@ -42,15 +42,15 @@ std::string MemoryScreen::row_text(int row) const {
     return text;
 }
 
-std::optional<Key> ScriptedKeyboard::wait_key() {
-    if (platform::break_requested()) return std::nullopt;
+platform::Input ScriptedKeyboard::wait_key() {
+    if (platform::break_requested()) return platform::Input::break_request();
     if (keys_.empty()) {
         platform::request_break();  // nobody is left to type: end as the operator's break would
-        return std::nullopt;
+        return platform::Input::break_request();
     }
     const Key key = keys_.front();
     keys_.pop_front();
-    return key;
+    return platform::Input::of(key);
 }
 
 }  // namespace topic_export::testing

@@ -54,8 +54,8 @@ class ScriptedKeyboard final : public platform::Keyboard {
   public:
     explicit ScriptedKeyboard(std::vector<Key> keys) : keys_(keys.begin(), keys.end()) {}
 
-    std::optional<Key> wait_key() override;
-    void notice_typing() override {}
+    platform::Input wait_key() override;
+    void enter_busy_mode() override {}
     void discard_typed_ahead() override { keys_.clear(); }
     std::size_t keys_left() const { return keys_.size(); }
 

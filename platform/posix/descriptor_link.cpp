@@ -7,12 +7,28 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <optional>
 
 #include "platform/break_request.hpp"
-#include "platform/posix/signal_state.hpp"
 
 namespace topic_export::platform {
 namespace {
+
+SignalNews handed_news;
+
+// A continue or a resize the handlers noted since the last look, taken.
+std::optional<Came> take_display_news() noexcept {
+    if (handed_news.continued != nullptr && *handed_news.continued != 0) {
+        const bool behind = *handed_news.continued == SignalNews::continued_behind;
+        *handed_news.continued = 0;
+        return behind ? Came::continued_behind : Came::continued;
+    }
+    if (handed_news.resized != nullptr && *handed_news.resized != 0) {
+        *handed_news.resized = 0;
+        return Came::resized;
+    }
+    return std::nullopt;
+}
 
 // A read's or write's count as a transfer, errno left as it was.
 Transfer transfer_of(ssize_t count, int saved_errno) noexcept {
@@ -35,6 +51,10 @@ int poll_timeout(Deadline deadline) {
 }
 
 }  // namespace
+
+void hand_news_to_links(const SignalNews& news) noexcept {
+    handed_news = news;
+}
 
 Transfer DescriptorLink::read_some(std::span<char> buffer) const noexcept {
     const int saved_errno = errno;
@@ -71,16 +91,23 @@ std::size_t DescriptorLink::bytes_waiting() const noexcept {
 }
 
 Came DescriptorLink::wait(Awaited awaited, Deadline deadline) const {
-    const int wakeup = awaited.wakeup ? break_wakeup_fd() : -1;
+    const int wakeup = awaited.wakeup ? handed_news.wakeup_fd : -1;
     const bool looks_for_break = awaited.wakeup && wakeup < 0;
     const auto events =
         static_cast<short>((awaited.input ? POLLIN : 0) | (awaited.output ? POLLOUT : 0));
     for (;;) {
         if (awaited.wakeup && break_requested()) return Came::wakeup;
+        if (awaited.display) {
+            if (const auto news = take_display_news()) return *news;
+        }
+        if (events == 0 && !awaited.wakeup && deadline.passed()) return Came::deadline;
         std::array<pollfd, 2> waiting{pollfd{fd_, events, 0}, pollfd{wakeup, POLLIN, 0}};
         const Deadline until =
             looks_for_break ? deadline.sooner(Deadline::after(no_wakeup_look_interval)) : deadline;
         const int ready = poll(waiting.data(), wakeup >= 0 ? 2 : 1, poll_timeout(until));
+        if (ready < 0 && errno == EINTR && awaited.display) {
+            if (const auto news = take_display_news()) return *news;
+        }
         if (ready < 0) return errno == EINTR ? Came::interrupted : Came::hangup;
         if (ready == 0) {
             if (deadline.passed()) return Came::deadline;

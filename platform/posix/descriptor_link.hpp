@@ -1,20 +1,37 @@
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "platform/deadline.hpp"
+#include "platform/wait.hpp"
 
 namespace topic_export::platform {
 
-// What a wait is for. `wakeup`: a break request ends it too.
+// What a wait is for. `wakeup`: a break request ends it too; `display` (the terminal's waits):
+// so does a continue after a stop or a resize, which only such a wait takes.
 struct Awaited {
     bool input = false;
     bool output = false;
     bool wakeup = true;
+    bool display = false;
 };
+
+// What the signal handlers leave for the waits: the descriptor a break request makes readable,
+// and the flags that a continue (`continued_in_front`, or `continued_behind` in the background)
+// and a resize set. The handlers' state hands them to the links when it makes the wakeup; from
+// then on only the links' waits read and clear the flags.
+struct SignalNews {
+    static constexpr std::sig_atomic_t continued_in_front = 1;
+    static constexpr std::sig_atomic_t continued_behind = 2;
+
+    int wakeup_fd = -1;
+    volatile std::sig_atomic_t* continued = nullptr;
+    volatile std::sig_atomic_t* resized = nullptr;
+};
+void hand_news_to_links(const SignalNews& news) noexcept;
 
 // One read or write: `bytes` moved; `would_wait` when nothing could move now (the descriptor
 // is not ready, or a signal came first); otherwise, with no bytes, the end: `error` is the
@@ -45,7 +62,8 @@ class DescriptorLink {
     std::size_t bytes_waiting() const noexcept;
     // Waits for what is awaited, or for the deadline, and tells which came first (a poll that
     // fails is a hang-up). Where no break wakeup could be made, a wakeup is looked for every so
-    // often instead.
+    // often instead. A wait for neither input nor output until a deadline that has passed is a
+    // look at the signals' news alone, without a call to the system.
     Came wait(Awaited awaited, Deadline deadline) const;
 
   private:

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/break_request.hpp"
-#include "platform/posix/signal_state.hpp"
+#include "platform/posix/signals/state.hpp"
 
 namespace topic_export::platform {
 namespace {
@@ -69,7 +69,7 @@ TEST(DescriptorLink, AWaitTellsWhatCameFirst) {
 // A request cleared wakes no wait after it; a request to end stays when the break key's is
 // cleared.
 TEST(DescriptorLink, AClearedRequestWakesNoWaitAgain) {
-    break_wakeup_fd();  // the wakeup exists, as the handlers make it at the start
+    make_break_wakeup();  // the wakeup exists, as the handlers make it at the start
     clear_every_request();
     Pipe empty;
     request_break();

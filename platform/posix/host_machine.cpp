@@ -15,9 +15,9 @@
 #include "platform/posix/host_files.hpp"
 #include "platform/posix/locale_charset.hpp"
 #include "platform/posix/memory_linux.hpp"
-#include "platform/posix/signals.hpp"
+#include "platform/posix/signals/handlers.hpp"
 #include "platform/posix/standard_streams.hpp"
-#include "platform/posix/terminal_device.hpp"
+#include "platform/posix/terminal/device.hpp"
 #include "platform/unattended.hpp"
 
 extern char** environ;

@@ -34,7 +34,7 @@ WindowsConsole::~WindowsConsole() {
     CloseHandle(output_handle_);
 }
 
-std::optional<CellPosition> WindowsConsole::cursor_moved() {
+std::optional<CellPosition> WindowsConsole::ask_cursor_if_changed() {
     if (!input_.take_resized()) return std::nullopt;
     return output_.take_window_again();
 }

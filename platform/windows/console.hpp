@@ -33,10 +33,10 @@ class WindowsConsole final : public Screen, public Keyboard {
     void move_cursor(CellPosition cell) override { output_.move_cursor(cell); }
     void show_cursor(bool visible) override { output_.show_cursor(visible); }
     void flush() override { output_.flush(); }
-    std::optional<CellPosition> cursor_moved() override;
+    std::optional<CellPosition> ask_cursor_if_changed() override;
 
-    std::optional<Key> wait_key() override { return input_.wait_key(); }
-    void notice_typing() override {}
+    Input wait_key() override { return input_.wait_key(); }
+    void enter_busy_mode() override {}
     void discard_typed_ahead() override { input_.discard_typed_ahead(); }
 
   private:

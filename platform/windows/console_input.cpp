@@ -104,10 +104,10 @@ void ConsoleInput::read_events() {
     }
 }
 
-std::optional<Key> ConsoleInput::wait_key() {
+Input ConsoleInput::wait_key() {
     for (;;) {
-        if (break_requested()) return std::nullopt;
-        if (const auto key = take_key(keys_)) return key;
+        if (break_requested()) return Input::break_request();
+        if (const auto key = take_key(keys_)) return Input::of(*key);
         const Came came = wait_for(input_, Deadline::never());
         if (came == Came::input) read_events();
         if (came == Came::hangup) request_end();

@@ -25,7 +25,7 @@ class ConsoleInput {
   public:
     explicit ConsoleInput(HANDLE input);
 
-    std::optional<Key> wait_key();
+    Input wait_key();
     void discard_typed_ahead();
     // Whether a resize of the window came among the events read since the last call.
     bool take_resized();

@@ -151,7 +151,7 @@ TEST(ConsoleKeys, ACtrlBreakKeyEventEndsTheWaitForAKey) {
     DWORD written = 0;
     ASSERT_TRUE(WriteConsoleInputW(input, records, 2, &written));
     // The break overtakes the key typed before it, as on the PC.
-    EXPECT_EQ(console->wait_key(), std::nullopt);
+    EXPECT_EQ(console->wait_key(), Input::break_request());
     EXPECT_TRUE(break_requested());
     clear_every_request();
     console->restore();
@@ -204,13 +204,11 @@ TEST(ConsoleKeys, AResizeEventAmongTheKeysIsNoticed) {
     records[1].EventType = KEY_EVENT;
     records[1].Event.KeyEvent = key_event('X', L'x');
     DWORD written = 0;
-    EXPECT_EQ(console->cursor_moved(), std::nullopt);  // nothing happened yet
+    EXPECT_EQ(console->ask_cursor_if_changed(), std::nullopt);  // nothing happened yet
     ASSERT_TRUE(WriteConsoleInputW(input, records, 2, &written));
-    const auto key = console->wait_key();
-    ASSERT_TRUE(key);
-    EXPECT_EQ(key->byte, 'x');
-    EXPECT_TRUE(console->cursor_moved());
-    EXPECT_EQ(console->cursor_moved(), std::nullopt);  // taken once
+    EXPECT_EQ(console->wait_key(), Input::of(Key{'x', false}));
+    EXPECT_TRUE(console->ask_cursor_if_changed());
+    EXPECT_EQ(console->ask_cursor_if_changed(), std::nullopt);  // taken once
     console->restore();
     CloseHandle(input);
 }

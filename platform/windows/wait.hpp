@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/deadline.hpp"
+#include "platform/wait.hpp"
 
 namespace topic_export::platform {
 

@@ -39,7 +39,7 @@ Console::Console(platform::Screen& screen, platform::Keyboard& keyboard)
 void Console::follow_display() {
     // The display was resized or the program stopped and continued: what follows lands where
     // the display's cursor now stands.
-    if (const auto moved = screen_.cursor_moved()) {
+    if (const auto moved = screen_.ask_cursor_if_changed()) {
         cursor_ = ConsoleCursor{std::clamp(moved->column, 1, screen_.width()),
                                 std::clamp(moved->row, 1, screen_.height()), false};
     }
@@ -118,14 +118,14 @@ void Console::end_on_break() {
 }
 
 void Console::print_text(const TextValue& text) {
-    keyboard_.notice_typing();
+    keyboard_.enter_busy_mode();
     act_on_break();
     apply_fit_rule(text.length());
     write_bytes(text.bytes());
 }
 
 void Console::print_number(std::int16_t number) {
-    keyboard_.notice_typing();
+    keyboard_.enter_busy_mode();
     act_on_break();
     std::string shown(1, number < 0 ? '-' : ' ');
     shown += std::to_string(std::abs(static_cast<int>(number)));
@@ -183,23 +183,28 @@ void Console::show_question_again(const TextValue& prompt, const std::string& re
 
 TextValue Console::ask_text(const TextValue& prompt) {
     asking_ = prompt.bytes();
-    screen_.continued();  // a stop before the question changes nothing of it
     write_bytes(prompt.bytes());
     screen_.show_cursor(true);
     show_now();
     std::string reply;
     for (;;) {
-        act_on_break();
-        if (screen_.continued()) show_question_again(prompt, reply);
-        const auto key = keyboard_.wait_key();
-        if (!key) continue;  // the wait ended on a break request: act on it above
-        if (key->byte == enter && !key->left_arrow) break;
-        if (key->left_arrow || key->byte == backspace) {
+        const platform::Input input = keyboard_.wait_key();
+        if (input.kind == platform::Input::Kind::break_request) {
+            act_on_break();
+            continue;
+        }
+        if (input.kind == platform::Input::Kind::continued) {
+            show_question_again(prompt, reply);
+            continue;
+        }
+        const platform::Key key = input.key;
+        if (key.byte == enter && !key.left_arrow) break;
+        if (key.left_arrow || key.byte == backspace) {
             erase_last(reply);
-        } else if (key->byte == escape) {
+        } else if (key.byte == escape) {
             while (!reply.empty()) erase_last(reply);
         } else if (reply.size() < reply_limit) {
-            reply.push_back(static_cast<char>(key->byte));
+            reply.push_back(static_cast<char>(key.byte));
             write_at_cursor(std::string_view(&reply.back(), 1));
         }
     }

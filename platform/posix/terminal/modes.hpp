@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/posix/terminal_settings.hpp"
+#include "platform/posix/terminal/settings.hpp"
 
 namespace topic_export::platform {
 
@@ -22,8 +22,16 @@ class TerminalModes {
     std::optional<Mode> mode() const { return mode_; }
 
     // The mode's settings, now where the program is the terminal's foreground job, otherwise
-    // once it is again.
+    // once it is again (they are pending).
     void apply(Mode mode);
+    // The program was continued in the background: its settings wait until it is in front.
+    void note_pending() { pending_ = true; }
+    bool pending() const { return pending_; }
+    // The continue's handler took the terminal in front: nothing is pending any more.
+    void note_taken_again() { pending_ = false; }
+    // In front with the settings pending: the terminal is the program's again (its settings
+    // and its cursor), and the display is taken afresh.
+    void take_again_if_pending();
     // Waiting for a key in front: the reading settings are the terminal's again if anything
     // else (a shell that set the terminal after it continued the program) changed them.
     void keep_reading_settings();
@@ -38,6 +46,7 @@ class TerminalModes {
     termios reading_settings_;
     termios busy_settings_;
     std::optional<Mode> mode_;
+    bool pending_ = false;
 };
 
 }  // namespace topic_export::platform

@@ -1,9 +1,9 @@
-#include "platform/posix/terminal_modes.hpp"
+#include "platform/posix/terminal/modes.hpp"
 
 #include <fcntl.h>
 
-#include "platform/posix/job_control.hpp"
-#include "platform/posix/signal_state.hpp"
+#include "platform/posix/signals/job_control.hpp"
+#include "platform/posix/signals/state.hpp"
 
 namespace topic_export::platform {
 
@@ -27,8 +27,14 @@ void TerminalModes::apply(Mode mode) {
     if (in_foreground(fd_)) {
         tcsetattr(fd_, TCSANOW, &settings);
     } else {
-        note_settings_pending();
+        pending_ = true;
     }
+}
+
+void TerminalModes::take_again_if_pending() {
+    if (!pending_ || !in_foreground(fd_)) return;
+    pending_ = false;
+    take_terminal_again();
 }
 
 void TerminalModes::keep_reading_settings() {
@@ -36,9 +42,8 @@ void TerminalModes::keep_reading_settings() {
     // gives it the terminal: the program takes it again once it is in front.
     if (!in_foreground(fd_)) return;
     termios now{};
-    if (!settings_pending() && tcgetattr(fd_, &now) == 0 && same_settings(now, reading_settings_)) {
-        return;
-    }
+    if (!pending_ && tcgetattr(fd_, &now) == 0 && same_settings(now, reading_settings_)) return;
+    pending_ = false;
     take_terminal_again();
 }
 

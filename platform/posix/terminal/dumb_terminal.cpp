@@ -1,6 +1,6 @@
-#include "platform/posix/dumb_terminal.hpp"
+#include "platform/posix/terminal/dumb_terminal.hpp"
 
-#include "platform/unattended.hpp"
+#include "platform/lines_screen.hpp"
 
 namespace topic_export::platform {
 namespace {
@@ -19,7 +19,7 @@ class DumbTerminalDevice final : public ConsoleDevice {
                       terminal_->write_lines(text);
                   }
               },
-              true, [this] { return terminal_->continued(); }) {}
+              true, [this] { return terminal_->take_continue(); }) {}
 
     Screen& screen() override { return screen_; }
     Keyboard& keyboard() override { return *terminal_; }
@@ -31,7 +31,7 @@ class DumbTerminalDevice final : public ConsoleDevice {
 
   private:
     std::unique_ptr<PosixTerminal> terminal_;
-    UnattendedScreen screen_;
+    LinesScreen screen_;
     bool ending_ = false;
 };
 

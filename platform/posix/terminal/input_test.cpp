@@ -1,5 +1,5 @@
 // What the terminal sends, fed byte by byte: keys, and the answers to the start-up questions.
-#include "platform/posix/terminal_input.hpp"
+#include "platform/posix/terminal/input.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/signals.hpp"
+#include "platform/posix/signals/handlers.hpp"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <csignal>
 
 #include "platform/break_request.hpp"
-#include "platform/posix/job_control.hpp"
-#include "platform/posix/signal_state.hpp"
+#include "platform/posix/signals/job_control.hpp"
+#include "platform/posix/signals/state.hpp"
 
 namespace topic_export::platform {
 namespace {
@@ -107,7 +107,7 @@ void SignalHandlers::keep_unless_ignored(int signal, void (*handler)(int), int f
 }
 
 void SignalHandlers::install() {
-    break_wakeup_fd();  // the wakeup exists before the first signal can come
+    make_break_wakeup();  // the wakeup exists before the first signal can come
     saved_count_ = 0;
     for (const auto& signal : end_signals) keep_unless_ignored(signal.number, on_end_signal, 0);
     constexpr int reset_and_again = static_cast<int>(SA_RESETHAND | SA_NODEFER);

@@ -6,18 +6,18 @@
 
 namespace topic_export::platform {
 
-// Everything the signal handlers (signals.cpp) touch lives in signal_state.cpp, and nowhere
-// else: the break and end requests, the break wakeup, and the terminal's emergency record (its
-// descriptor, the settings it had before the program and the program's own, the cursor's
-// visibility, and what a stop, a continue or a resize left to be done). The handlers reach it
-// through `request_end`, `restore_terminal_in_emergency`, `take_terminal_again` and
-// `note_display_changed`; the terminal keeps it up to date through the `look_after_` and
-// `note_` calls and takes what the handlers noted through the `take_` calls. All of them are
-// async-signal-safe.
+// Everything the signal handlers (handlers.cpp) touch lives in state.cpp, and nowhere else: the
+// break and end requests, the break wakeup, the flags of a continue and of a resize, and the
+// terminal's emergency record (its descriptor, the settings it had before the program and the
+// program's own, the cursor's visibility). The handlers reach it through `request_end`,
+// `restore_terminal_in_emergency`, `take_terminal_again` and `note_display_changed`; the
+// terminal keeps it up to date through the `look_after_` and `note_` calls. The wakeup and the
+// flags are handed to the descriptor links, whose waits alone read them (descriptor_link.hpp).
+// All of them are async-signal-safe.
 
-// The file descriptor that becomes readable when a break is requested, for a wait beside the
-// descriptor it waits on; -1 when no pipe could be made.
-int break_wakeup_fd();
+// Makes the pipe that becomes readable when a break is requested and hands it, with the flags,
+// to the links' waits; false when no pipe could be made (the waits then look every so often).
+bool make_break_wakeup();
 
 // The terminal the handlers look after, with the settings it had before the program;
 // `takes_sequences`: it places its cursor and takes the cursor and colour sequences (a terminal
@@ -31,15 +31,6 @@ void note_visible_at_start(bool visible) noexcept;
 void note_active_settings(const termios& settings) noexcept;
 // The program hid the cursor: a continue hides it again.
 void note_cursor_hidden(bool hidden) noexcept;
-// The program's settings wait until it is the terminal's foreground job again.
-void note_settings_pending() noexcept;
-bool settings_pending() noexcept;
-// A resize or a continue happened since the last look (told once).
-bool take_display_changed() noexcept;
-// A continue after a stop happened: the question is to be shown again (told once by
-// `take_continued`; `continued_pending` looks without taking it).
-bool take_continued() noexcept;
-bool continued_pending() noexcept;
 
 // Holds back the signals whose handlers set the terminal while the flow sets it itself.
 class TerminalSignalsHeld {
@@ -57,7 +48,9 @@ class TerminalSignalsHeld {
 // for it to read.
 void restore_terminal_in_emergency() noexcept;
 // After a stop: the program's own settings and cursor again, and the display taken afresh at the
-// next operation.
+// next operation (the links' next wait tells `Came::continued`). In the background the
+// terminal is the shell's: the wait tells `Came::continued_behind`, and the terminal is taken
+// once the program is in front.
 void take_terminal_again() noexcept;
 // The window's size changed: taken afresh at the next operation.
 void note_display_changed() noexcept;

@@ -1,10 +1,10 @@
-#include "platform/posix/terminal_input.hpp"
+#include "platform/posix/terminal/input.hpp"
 
 #include <algorithm>
 
 #include "platform/break_request.hpp"
-#include "platform/posix/ansi_sequences.hpp"
-#include "platform/posix/terminal_timings.hpp"
+#include "platform/posix/terminal/ansi_sequences.hpp"
+#include "platform/posix/terminal/timings.hpp"
 
 namespace topic_export::platform {
 

@@ -1,6 +1,6 @@
 // Which terminals get the cells: those whose terminfo entry places the cursor by the ANSI
 // sequence, from the system's database (ncurses-base).
-#include "platform/posix/terminfo.hpp"
+#include "platform/posix/terminal/terminfo.hpp"
 
 #include <gtest/gtest.h>
 

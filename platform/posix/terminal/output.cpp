@@ -1,8 +1,8 @@
-#include "platform/posix/terminal_output.hpp"
+#include "platform/posix/terminal/output.hpp"
 
 #include <algorithm>
 
-#include "platform/posix/ansi_sequences.hpp"
+#include "platform/posix/terminal/ansi_sequences.hpp"
 
 namespace topic_export::platform {
 

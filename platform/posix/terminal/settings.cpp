@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_settings.hpp"
+#include "platform/posix/terminal/settings.hpp"
 
 #include <unistd.h>
 

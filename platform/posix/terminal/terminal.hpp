@@ -8,18 +8,19 @@
 #include <string>
 
 #include "platform/charset.hpp"
-#include "platform/key_decoder.hpp"
 #include "platform/posix/descriptor_link.hpp"
-#include "platform/posix/terminal_input.hpp"
-#include "platform/posix/terminal_modes.hpp"
-#include "platform/posix/terminal_output.hpp"
-#include "platform/posix/terminal_settings.hpp"
+#include "platform/posix/terminal/input.hpp"
+#include "platform/posix/terminal/modes.hpp"
+#include "platform/posix/terminal/output.hpp"
+#include "platform/posix/terminal/settings.hpp"
 #include "platform/screen.hpp"
 
 namespace topic_export::platform {
 
-// The controlling terminal as the PC's text screen and keyboard. It is put into raw mode when
-// opened; `restore` gives back its settings exactly, its cursor's visibility and its colours.
+// The controlling terminal as the PC's keyboard, and what the program shows on it: cells it
+// places itself (`cells_screen.hpp` makes the PC's text screen of them) or, on a terminal that
+// cannot place its cursor, lines (`dumb_terminal.hpp`). It is put into raw mode when opened;
+// `restore` gives back its settings exactly, its cursor's visibility and its colours.
 //
 // While a reply is typed the terminal is read key by key. While the program is busy and is a
 // job of its own it is not read at all: the kernel turns the quit key into SIGQUIT and the
@@ -27,9 +28,10 @@ namespace topic_export::platform {
 // Inside another job (a wrapper script) the program reads the keys itself while busy, so that
 // the quit key ends this program and not the script. The suspend key stops the whole job. The
 // terminal's answers to the program's questions (where the cursor is, whether it is visible) are
-// taken whenever they come and are never keys. After a resize or a stop and continue, the next
-// operation takes the size and the cursor's position afresh.
-class PosixTerminal final : public Screen, public Keyboard {
+// taken whenever they come and are never keys. Whatever happens to the terminal meanwhile (a
+// continue after a stop, a resize) comes back from its waits as one value (`Came`): after
+// either the next operation takes the size and the cursor's position afresh.
+class PosixTerminal final : public Keyboard {
   public:
     // A terminal on a descriptor, which it takes over when `owned` (nothing when it is none).
     // `output`: whether the terminal places its cursor (cells) or only shows lines (TERM=dumb);
@@ -40,26 +42,32 @@ class PosixTerminal final : public Screen, public Keyboard {
     PosixTerminal& operator=(const PosixTerminal&) = delete;
 
     void restore();
-    // On a terminal that shows lines: text for it as it stands, line feeds included, written
-    // now or queued for the end's writing.
-    void write_lines(std::string_view text);
-    void queue_lines(std::string_view text) { output_.append(text); }
     // The character set of the locale, in which the terminal shows and types.
     const Charset& charset() const { return *charset_; }
 
-    int width() const override { return width_; }
-    int height() const override { return height_; }
-    CellPosition cursor_at_start() const override { return start_cursor_; }
-    void put(CellPosition cell, std::string_view bytes, std::uint8_t attribute) override;
-    void scroll_up(std::uint8_t attribute) override;
-    void move_cursor(CellPosition cell) override { wanted_cursor_ = cell; }
-    void show_cursor(bool visible) override;
-    void flush() override;
-    std::optional<CellPosition> cursor_moved() override;
-    bool continued() override;
+    // Cells, on a terminal that places its cursor.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    CellPosition cursor_at_start() const { return start_cursor_; }
+    void put(CellPosition cell, std::string_view bytes, std::uint8_t attribute);
+    void scroll_up(std::uint8_t attribute);
+    void move_cursor(CellPosition cell) { wanted_cursor_ = cell; }
+    void show_cursor(bool visible);
+    void flush();
+    // After a continue or a resize: asks the terminal where its cursor stands now, waiting up
+    // to the answer's bound; nothing when neither came since the last look.
+    std::optional<CellPosition> ask_cursor_if_changed();
 
-    std::optional<Key> wait_key() override;
-    void notice_typing() override;
+    // Lines, on a terminal that shows them: text as it stands, line feeds included, written now
+    // or queued for the end's writing.
+    void write_lines(std::string_view text);
+    void queue_lines(std::string_view text) { output_.append(text); }
+    // Whether the program was continued after a stop since the last look, taken: the lines'
+    // screen shows its live row again whole.
+    bool take_continue();
+
+    Input wait_key() override;
+    void enter_busy_mode() override;
     void discard_typed_ahead() override;
 
   private:
@@ -68,6 +76,11 @@ class PosixTerminal final : public Screen, public Keyboard {
     PosixTerminal(int fd, const termios& saved, bool owned, OutputKind output);
     void ask_start_state();
     void take_size();
+    // What a wait came back with beside what it waited for: a continue or a resize, noted for
+    // the next operation, or another signal; true for any of them (the wait is made again).
+    bool take_news(Came came);
+    // The news the signals left since the last wait, without waiting.
+    void look();
     // Reads what the terminal sends until the answers awaited came (the cursor's, or at the end
     // every one still due) or the deadline passed; but at the end a break request ends it too.
     enum class Answers : std::uint8_t { cursor, all_due };
@@ -76,8 +89,6 @@ class PosixTerminal final : public Screen, public Keyboard {
     // only what the replies use, and what follows the second reply's Enter stays for the shell.
     // False when the terminal is gone.
     bool read_input(std::size_t most = 1);
-    // Takes the keys typed before the start; true when both replies were among them.
-    bool take_typed_ahead();
     // Hands the output to the terminal; waits for a terminal that does not read until a break
     // request, or, with a patience, at most that long each time. Tells whether all of it went.
     bool write_out(std::optional<std::chrono::milliseconds> patience);
@@ -100,6 +111,10 @@ class PosixTerminal final : public Screen, public Keyboard {
     int height_ = 25;
     CellPosition start_cursor_;
     bool visible_at_start_ = true;
+    // What the waits told since the operation that follows them: the display changed (a resize
+    // or a continue), the program was continued while a question is asked.
+    bool display_changed_ = false;
+    bool continued_ = false;
 
     std::unique_ptr<Charset> charset_;  // the locale's: what is shown and typed
     TerminalOutput output_;

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_device.hpp"
+#include "platform/posix/terminal/device.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,13 +7,28 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/posix/dumb_terminal.hpp"
-#include "platform/posix/job_control.hpp"
-#include "platform/posix/terminal.hpp"
-#include "platform/posix/terminfo.hpp"
+#include "platform/posix/signals/job_control.hpp"
+#include "platform/posix/terminal/cells_screen.hpp"
+#include "platform/posix/terminal/dumb_terminal.hpp"
+#include "platform/posix/terminal/terminal.hpp"
+#include "platform/posix/terminal/terminfo.hpp"
 
 namespace topic_export::platform {
 namespace {
+
+// A terminal that places its cursor: the PC's screen is its cells.
+class CellsTerminalDevice final : public ConsoleDevice {
+  public:
+    explicit CellsTerminalDevice(std::unique_ptr<PosixTerminal> terminal)
+        : terminal_(std::move(terminal)), screen_(*terminal_) {}
+    Screen& screen() override { return screen_; }
+    Keyboard& keyboard() override { return *terminal_; }
+    void restore() override { terminal_->restore(); }
+
+  private:
+    std::unique_ptr<PosixTerminal> terminal_;
+    CellsScreen screen_;
+};
 
 std::unique_ptr<PosixTerminal> open_controlling_terminal(OutputKind output) {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -64,7 +79,7 @@ std::unique_ptr<ConsoleDevice> open_terminal_console() {
     if (!terminal) terminal = open_standard_terminal(output);
     if (!terminal) return nullptr;
     if (output == OutputKind::lines) return dumb_terminal_device(std::move(terminal));
-    return std::make_unique<OwnedConsoleDevice<PosixTerminal>>(std::move(terminal));
+    return std::make_unique<CellsTerminalDevice>(std::move(terminal));
 }
 
 }  // namespace topic_export::platform

@@ -1,5 +1,5 @@
 // The process's signals around the run, in a child process of their own.
-#include "platform/posix/signals.hpp"
+#include "platform/posix/signals/handlers.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

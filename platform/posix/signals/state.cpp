@@ -1,12 +1,12 @@
-#include "platform/posix/signal_state.hpp"
+#include "platform/posix/signals/state.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/break_request.hpp"
-#include "platform/posix/ansi_sequences.hpp"
 #include "platform/posix/descriptor_link.hpp"
-#include "platform/posix/job_control.hpp"
+#include "platform/posix/signals/job_control.hpp"
+#include "platform/posix/terminal/ansi_sequences.hpp"
 
 namespace topic_export::platform {
 namespace {
@@ -22,21 +22,9 @@ termios emergency_active;
 bool emergency_visible = true;
 bool emergency_sequences = true;
 volatile std::sig_atomic_t emergency_hidden = 0;
-volatile std::sig_atomic_t display_changed = 0;
-// Continued after a stop: the question is shown again.
-volatile std::sig_atomic_t continued_after_stop = 0;
-// The program's settings wait to be set until it is the terminal's foreground job again.
-volatile std::sig_atomic_t settings_pending_now = 0;
-
-bool make_wakeup() {
-    if (wakeup[0] >= 0) return true;
-    if (pipe(wakeup) != 0) return false;
-    for (int fd : wakeup) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    return true;
-}
+// The news for the waits: a continue after a stop (in front or behind) and a resize.
+volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t resized = 0;
 
 }  // namespace
 
@@ -58,8 +46,18 @@ void drain_break_wakeup() noexcept {
     }
 }
 
-int break_wakeup_fd() {
-    return make_wakeup() ? wakeup[0] : -1;
+bool make_break_wakeup() {
+    if (wakeup[0] >= 0) return true;
+    if (pipe(wakeup) != 0) {
+        hand_news_to_links(SignalNews{-1, &continued, &resized});
+        return false;
+    }
+    for (int fd : wakeup) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    hand_news_to_links(SignalNews{wakeup[0], &continued, &resized});
+    return true;
 }
 
 TerminalSignalsHeld::TerminalSignalsHeld() {
@@ -96,30 +94,6 @@ void note_cursor_hidden(bool hidden) noexcept {
     emergency_hidden = hidden ? 1 : 0;
 }
 
-void note_settings_pending() noexcept {
-    settings_pending_now = 1;
-}
-
-bool settings_pending() noexcept {
-    return settings_pending_now != 0;
-}
-
-bool take_display_changed() noexcept {
-    if (display_changed == 0) return false;
-    display_changed = 0;
-    return true;
-}
-
-bool take_continued() noexcept {
-    if (continued_after_stop == 0) return false;
-    continued_after_stop = 0;
-    return true;
-}
-
-bool continued_pending() noexcept {
-    return continued_after_stop != 0;
-}
-
 void restore_terminal_in_emergency() noexcept {
     if (emergency_fd < 0 || !in_foreground(emergency_fd)) return;
     if (emergency_sequences) {
@@ -135,10 +109,9 @@ void take_terminal_again() noexcept {
     // Continued in the background, the terminal is the shell's: it is taken when the job is
     // continued in front again.
     if (!in_foreground(emergency_fd)) {
-        settings_pending_now = 1;
+        continued = SignalNews::continued_behind;
         return;
     }
-    settings_pending_now = 0;
     tcsetattr(emergency_fd, TCSANOW, &emergency_active);
     // The cursor as the program had it: hidden during an export, shown at a question (also
     // where the terminal had it hidden before the program).
@@ -146,12 +119,11 @@ void take_terminal_again() noexcept {
         DescriptorLink(emergency_fd)
             .write_some(emergency_hidden != 0 ? hide_cursor_sequence : show_cursor_sequence);
     }
-    display_changed = 1;
-    continued_after_stop = 1;
+    continued = SignalNews::continued_in_front;
 }
 
 void note_display_changed() noexcept {
-    display_changed = 1;
+    resized = 1;
 }
 
 }  // namespace topic_export::platform

@@ -1,6 +1,6 @@
 // The settings the program gives the terminal, flag by flag, from a terminal as a shell leaves
 // it (cooked, echo, signal keys, flow control).
-#include "platform/posix/terminal_settings.hpp"
+#include "platform/posix/terminal/settings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/job_control.hpp"
+#include "platform/posix/signals/job_control.hpp"
 
 #include <termios.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/ansi_sequences.hpp"
+#include "platform/posix/terminal/ansi_sequences.hpp"
 
 #include <gtest/gtest.h>
 

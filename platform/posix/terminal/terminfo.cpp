@@ -1,4 +1,4 @@
-#include "platform/posix/terminfo.hpp"
+#include "platform/posix/terminal/terminfo.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal.hpp"
+#include "platform/posix/terminal/terminal.hpp"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -7,14 +7,34 @@
 #include <csignal>
 
 #include "platform/break_request.hpp"
-#include "platform/posix/ansi_sequences.hpp"
-#include "platform/posix/job_control.hpp"
 #include "platform/posix/locale_charset.hpp"
-#include "platform/posix/signal_state.hpp"
-#include "platform/posix/terminal_settings.hpp"
-#include "platform/posix/terminal_timings.hpp"
+#include "platform/posix/signals/job_control.hpp"
+#include "platform/posix/signals/state.hpp"
+#include "platform/posix/terminal/ansi_sequences.hpp"
+#include "platform/posix/terminal/settings.hpp"
+#include "platform/posix/terminal/start.hpp"
+#include "platform/posix/terminal/timings.hpp"
 
 namespace topic_export::platform {
+
+std::unique_ptr<PosixTerminal> PosixTerminal::open_on(int fd, bool owned, OutputKind output) {
+    wait_for_foreground(fd);
+    termios saved{};
+    if (tcgetattr(fd, &saved) != 0) {
+        if (owned) ::close(fd);
+        return nullptr;
+    }
+    std::unique_ptr<PosixTerminal> terminal(new PosixTerminal(fd, saved, owned, output));
+    if (in_foreground(fd)) {
+        terminal->ask_start_state();
+    } else {
+        // Left in the background where nothing can bring it forward (SIGTTIN ignored or held,
+        // an orphaned group): the terminal is the shell's. Nothing is asked or drawn there, and
+        // the run ends as after a hang-up, at once.
+        terminal->gone_ = true;
+    }
+    return terminal;
+}
 
 PosixTerminal::PosixTerminal(int fd, const termios& saved, bool owned, OutputKind output)
     : fd_(fd),
@@ -39,6 +59,35 @@ PosixTerminal::~PosixTerminal() {
     if (owned_) ::close(fd_);
 }
 
+void PosixTerminal::ask_start_state() {
+    input_.start_began();
+    if (output_kind_ == OutputKind::lines) {
+        // Nothing to ask nor to put right: the keys typed ahead are taken as on every terminal.
+        take_typed_ahead(link_, input_, width_, height_);
+        input_.start_ended();
+        return;
+    }
+    output_.append(normal_state);
+    // With both replies typed ahead the cursor is taken as on a terminal that never answers.
+    if (!take_typed_ahead(link_, input_, width_, height_)) {
+        output_.append(start_questions);
+        input_.asked_at_start();
+        write_out(std::nullopt);
+        read_answers(Answers::cursor, Deadline::after(terminal_timings.answer_bound));
+    }
+    input_.start_ended();
+    const DialogueStart start =
+        dialogue_start(input_.take_cursor_answer().value_or(start_cursor_), width_, height_);
+    start_cursor_ = start.cell;
+    if (start.scrolls) output_.append("\r\n");
+    if (start.moved) output_.forget_state();
+    // 1 and 3 mean set (visible), 2 and 4 reset; 0 is a terminal that does not know.
+    const auto visibility = input_.visibility_answer();
+    if (visibility == 2 || visibility == 4) visible_at_start_ = false;
+    note_visible_at_start(visible_at_start_);
+    wanted_cursor_ = start_cursor_;
+}
+
 void PosixTerminal::take_size() {
     winsize size{};
     if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -47,13 +96,40 @@ void PosixTerminal::take_size() {
     }
 }
 
+bool PosixTerminal::take_news(Came came) {
+    switch (came) {
+        case Came::continued:
+            // The continue's handler gave the terminal the program's settings and cursor.
+            modes_.note_taken_again();
+            display_changed_ = true;
+            continued_ = true;
+            return true;
+        case Came::continued_behind:
+            modes_.note_pending();
+            return true;
+        case Came::resized:
+            // Lines have no cells to follow.
+            if (output_kind_ == OutputKind::cells) display_changed_ = true;
+            return true;
+        case Came::interrupted:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void PosixTerminal::look() {
+    take_news(link_.wait(Awaited{.wakeup = false, .display = true}, Deadline::now()));
+}
+
 void PosixTerminal::read_answers(Answers awaited, Deadline deadline) {
     // An answer that came after the end would land in the shell's input, as typed text: at the
     // end a break request does not cut the wait short.
     const bool at_end = awaited == Answers::all_due;
     while (at_end ? input_.answers_due() : !input_.cursor_answered()) {
-        const Came came = link_.wait(Awaited{.input = true, .wakeup = !at_end}, deadline);
-        if (came == Came::interrupted) continue;
+        const Came came =
+            link_.wait(Awaited{.input = true, .wakeup = !at_end, .display = true}, deadline);
+        if (take_news(came)) continue;
         if (came == Came::hangup) lose_terminal();
         if (came != Came::input || !read_input()) return;
     }
@@ -89,8 +165,9 @@ bool PosixTerminal::write_out(std::optional<std::chrono::milliseconds> patience)
         // a while. Keys are still taken meanwhile where the program reads them itself, so that
         // the quit key is seen while an echo waits.
         const bool take_keys = !gone_ && (modes_.mode() == Mode::reading || !job_of_its_own_);
-        const Came came = link_.wait(Awaited{.input = take_keys, .output = true},
+        const Came came = link_.wait(Awaited{.input = take_keys, .output = true, .display = true},
                                      patience ? Deadline::after(*patience) : Deadline::never());
+        if (take_news(came)) continue;
         if (came == Came::wakeup || came == Came::deadline) break;  // what is left is dropped
         if (came == Came::input) read_input();
     }
@@ -115,8 +192,13 @@ void PosixTerminal::flush() {
     write_out(std::nullopt);
 }
 
-std::optional<CellPosition> PosixTerminal::cursor_moved() {
-    if (!take_display_changed()) return std::nullopt;
+std::optional<CellPosition> PosixTerminal::ask_cursor_if_changed() {
+    look();
+    if (!display_changed_) return std::nullopt;
+    // Following the display after a continue follows whatever ran meanwhile: the question is
+    // not shown again for it.
+    display_changed_ = false;
+    continued_ = false;
     flush();
     take_size();
     output_.forget_state();
@@ -135,26 +217,37 @@ std::optional<CellPosition> PosixTerminal::cursor_moved() {
     return at;
 }
 
-bool PosixTerminal::continued() {
-    return take_continued();
+bool PosixTerminal::take_continue() {
+    look();
+    const bool continued = display_changed_;
+    display_changed_ = false;
+    continued_ = false;
+    return continued;
 }
 
-std::optional<Key> PosixTerminal::wait_key() {
+Input PosixTerminal::wait_key() {
     modes_.apply(Mode::reading);
     for (;;) {
-        if (settings_pending()) modes_.keep_reading_settings();
+        if (modes_.pending()) modes_.keep_reading_settings();
         if (input_.suspend_due()) suspend_job();
-        if (continued_pending()) return std::nullopt;  // the question is shown again
-        if (gone_) request_end();                      // nobody is left to answer
-        if (break_requested()) return std::nullopt;
-        if (const auto key = input_.take_key()) return key;
+        look();
+        if (continued_) {
+            continued_ = false;
+            return Input::continued();  // the question is shown again
+        }
+        if (gone_) request_end();  // nobody is left to answer
+        if (break_requested()) return Input::break_request();
+        if (const auto key = input_.take_key()) return Input::of(*key);
         // A sequence begun waits for its next byte only a while; otherwise the terminal's
-        // settings are looked at every so often.
+        // settings are looked at every so often. Continued in the background, the program reads
+        // no key (the kernel would stop it for that): the keys are the shell's until it is in
+        // front again.
         const bool escape_waits = input_.waiting();
         const Came came =
-            link_.wait(Awaited{.input = true},
+            link_.wait(Awaited{.input = !modes_.pending(), .display = true},
                        Deadline::after(escape_waits ? input_.pending_patience()
                                                     : terminal_timings.settings_look_interval));
+        if (take_news(came)) continue;
         if (came == Came::deadline && escape_waits) input_.expire();
         if (came == Came::deadline && !escape_waits) modes_.keep_reading_settings();
         if (came == Came::input) read_input();
@@ -184,9 +277,10 @@ void PosixTerminal::lose_terminal() {
     if (!hangup_ignored_ || modes_.mode() == Mode::reading) request_end();
 }
 
-void PosixTerminal::notice_typing() {
+void PosixTerminal::enter_busy_mode() {
     modes_.apply(Mode::busy);
-    if (settings_pending()) take_terminal_again();
+    look();
+    modes_.take_again_if_pending();
     if (job_of_its_own_ || gone_) return;
     // Inside another job the keys are read here; a look every few milliseconds is enough to
     // see the quit and suspend keys at once.

@@ -1,5 +1,5 @@
 // What the program says to the terminal, byte for byte.
-#include "platform/posix/terminal_output.hpp"
+#include "platform/posix/terminal/output.hpp"
 
 #include <gtest/gtest.h>
 
