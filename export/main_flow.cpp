@@ -4,10 +4,10 @@
 
 namespace topic_export {
 
-void run_program(FlowServices& services, ExportProgress& progress) {
+void ExportFlow::run(FlowServices& services) {
     static const TextValue first_question("Path to MORQ Directory? ");
     static const TextValue second_question("Select Database Topic letter (i.e. F for Files)? ");
-    RunState run{services, progress, {}, {}, {}, {}};
+    RunState run{services, progress_, {}, {}, {}, {}};
     Console& console = services.console;
 
     at(services, Step::take_start_directory);

@@ -3,5 +3,5 @@
 
 int main(int argc, char** argv) {
     topic_export::ExportFlow flow;
-    return topic_export::program_main(topic_export::topic_export_386_deliverable, flow, argc, argv);
+    return topic_export::run_process(topic_export::topic_export_386_deliverable, flow, argc, argv);
 }

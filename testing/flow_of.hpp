@@ -13,7 +13,7 @@ namespace topic_export::testing {
 class FlowOf final : public MainFlow {
   public:
     explicit FlowOf(std::function<void(FlowServices&)> body) : body_(std::move(body)) {}
-    void run_program(FlowServices& services) override { body_(services); }
+    void run(FlowServices& services) override { body_(services); }
     std::string progress_words(std::string_view) const override { return {}; }
 
   private:

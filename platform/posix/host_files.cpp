@@ -24,6 +24,15 @@ bool full_disk(int host_error) {
     return host_error == ENOSPC || host_error == EDQUOT || host_error == EFBIG;
 }
 
+// A device's read or write, which goes through its link, as the count a file's gives: -1 with
+// errno (EAGAIN where it would wait) when nothing moved and there is no end.
+ssize_t count_of(const Transfer& done) {
+    if (done.bytes > 0) return static_cast<ssize_t>(done.bytes);
+    if (done.ended() && done.error == 0) return 0;
+    errno = done.would_wait ? EAGAIN : done.error;
+    return -1;
+}
+
 const char* device_path(DosDevice device) {
     switch (device) {
         case DosDevice::null_device:
@@ -232,10 +241,13 @@ std::optional<std::uint32_t> PosixDosFiles::read(Handle handle, std::span<std::u
     }
     std::size_t done = 0;
     while (done < area.size()) {
-        const ssize_t got = open->device
-                                ? ::read(open->native, area.data() + done, area.size() - done)
-                                : ::pread(open->native, area.data() + done, area.size() - done,
-                                          static_cast<off_t>(open->position + done));
+        const ssize_t got =
+            open->device
+                ? count_of(DescriptorLink(open->native)
+                               .read_some(std::span(reinterpret_cast<char*>(area.data()) + done,
+                                                    area.size() - done)))
+                : ::pread(open->native, area.data() + done, area.size() - done,
+                          static_cast<off_t>(open->position + done));
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
             if (!go_on_after(errno, open->native, Awaited{.input = true})) return std::nullopt;
             continue;
@@ -268,10 +280,13 @@ std::optional<std::uint32_t> PosixDosFiles::write(Handle handle,
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = open->device
-                                ? ::write(open->native, bytes.data() + done, bytes.size() - done)
-                                : ::pwrite(open->native, bytes.data() + done, bytes.size() - done,
-                                           static_cast<off_t>(open->position + done));
+        const ssize_t put =
+            open->device ? count_of(DescriptorLink(open->native)
+                                        .write_some(std::string_view(
+                                            reinterpret_cast<const char*>(bytes.data()) + done,
+                                            bytes.size() - done)))
+                         : ::pwrite(open->native, bytes.data() + done, bytes.size() - done,
+                                    static_cast<off_t>(open->position + done));
         if (put < 0 && (errno == EINTR || errno == EAGAIN)) {
             if (go_on_after(errno, open->native, Awaited{.output = true})) continue;
             if (!open->device) open->position += done;

@@ -135,6 +135,10 @@ CommandLine read_command_line(const Deliverable& deliverable,
         refusal.text = name + ": " + why + "\nTry '" + name + " --help' for more information.\n";
         return refusal;
     };
+    // A long option given an argument it takes none for ("--help=x").
+    auto refused_argument = [&](const std::string& word) {
+        return refused("option '" + word.substr(0, word.find('=')) + "' doesn't allow an argument");
+    };
     // An answer is one reply: a line end in it would answer the next question too.
     auto answer_of = [](const char* given) -> std::optional<std::string> {
         const std::string_view text(given);
@@ -194,8 +198,7 @@ CommandLine read_command_line(const Deliverable& deliverable,
                 // MinGW-w64's getopt says ':' also for an argument given to an option that
                 // takes none.
                 if (word.starts_with("--") && word.find('=') != std::string::npos) {
-                    return refused("option '" + word.substr(0, word.find('=')) +
-                                   "' doesn't allow an argument");
+                    return refused_argument(word);
                 }
                 if (word.starts_with("--")) {
                     return refused("option '" + word + "' requires an argument");
@@ -203,10 +206,7 @@ CommandLine read_command_line(const Deliverable& deliverable,
                 return refused("option requires an argument -- '" +
                                std::string(1, static_cast<char>(optopt)) + "'");
             default:
-                if (optopt != 0 && word.starts_with("--")) {
-                    return refused("option '" + word.substr(0, word.find('=')) +
-                                   "' doesn't allow an argument");
-                }
+                if (optopt != 0 && word.starts_with("--")) return refused_argument(word);
                 if (optopt != 0)
                     return refused("invalid option -- '" +
                                    std::string(1, static_cast<char>(optopt)) + "'");

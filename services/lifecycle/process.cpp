@@ -8,8 +8,8 @@
 
 namespace topic_export {
 
-int program_main(const Deliverable& deliverable, MainFlow& main_flow, int argc,
-                 const char* const* argv) {
+int run_process(const Deliverable& deliverable, MainFlow& main_flow, int argc,
+                const char* const* argv) {
     platform::Machine& machine = platform::host_machine();
     const CommandLine command_line =
         read_command_line(deliverable, std::span(argv, static_cast<std::size_t>(argc)));

@@ -63,17 +63,18 @@ void Program::finish_program(FileTable& files, platform::ConsoleDevice& device) 
 int Program::run(MainFlow& main_flow) {
     const platform::MachineProfile machine = machine_.probe();
     machine_.install_handlers();
-    if (const auto refusal = refusal_of(deliverable_, machine)) {
-        machine_.write_standard_output(*refusal);
-        machine_.remove_handlers();
-        return normal_status;
-    }
-    const auto device = machine_.open_console();
+    const auto refusal = refusal_of(deliverable_, machine);
+    const auto device = refusal ? nullptr : machine_.open_console();
     if (!device) {
-        // Neither a terminal nor a standard output: a run that no screen can show.
-        machine_.write_standard_error(no_text_screen_report);
+        // A machine refused, or neither a terminal nor a standard output: a run that no screen
+        // can show.
+        if (refusal) {
+            machine_.write_standard_output(*refusal);
+        } else {
+            machine_.write_standard_error(no_text_screen_report);
+        }
         machine_.remove_handlers();
-        return failure_numbers::no_text_screen;
+        return refusal ? normal_status : failure_numbers::no_text_screen;
     }
     platform::AnsweredKeyboard::Answers answers;
     for (std::size_t question = 0; question < answers.size(); ++question) {
@@ -109,7 +110,7 @@ std::uint8_t Program::follow_main_flow(MainFlow& main_flow, FlowServices& servic
     try {
         try {
             console.act_on_break();  // the program's start is a check point
-            main_flow.run_program(services);
+            main_flow.run(services);
         } catch (const std::bad_alloc&) {
             throw RunError{no_memory};
         } catch (const std::exception&) {

@@ -42,7 +42,7 @@ struct FlowServices {
 class MainFlow {
   public:
     virtual ~MainFlow() = default;
-    virtual void run_program(FlowServices& services) = 0;
+    virtual void run(FlowServices& services) = 0;
     // How far the flow got, in words, for the report of a run that a signal ended; `question`
     // is the prompt being answered then, empty when none.
     virtual std::string progress_words(std::string_view question) const = 0;
