@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "testing/posix/session.hpp"
 
@@ -53,43 +57,67 @@ TEST(Dialogue, TheQuitKeyEndsAtOnceAndGivesTheTerminalBack) {
     EXPECT_EQ(terminal.row_text(2), "");
 }
 
-TEST(Dialogue, KeysTypedBeforeTheStartAnswerTheFirstQuestion) {
-    TerminalEmulator::Options options = plain_options();
-    options.echo = false;
-    options.typed_ahead = "EARLY\r";
-    TerminalEmulator terminal(options);
-    ASSERT_TRUE(terminal.wait_for_text(3, second_question));
-    EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? EARLY");
-    terminal.type(quit_key);
-    EXPECT_EQ(terminal.wait_for_exit(), 0);
-}
-
-TEST(Dialogue, APromptFillingTheBottomRowScrollsOnlyAtTheNextWrite) {
-    TerminalEmulator::Options options = plain_options();
-    options.earlier_output = "earlier content\x1b[25;57H";
-    TerminalEmulator terminal(options);
-    ASSERT_TRUE(terminal.wait_for_text(25, first_question));
-    terminal.pump_for(100ms);
-    EXPECT_EQ(terminal.row_text(1), "earlier content");
-    EXPECT_EQ(terminal.row_text(25), std::string(56, ' ') + "Path to MORQ Directory?");
-    terminal.type("x");
-    ASSERT_TRUE(terminal.wait_for_text(25, "x"));
-    EXPECT_EQ(terminal.row_text(25), "x");
-    EXPECT_EQ(terminal.row_text(24), std::string(56, ' ') + "Path to MORQ Directory?");
-    EXPECT_EQ(terminal.row_text(1), "");
-    EXPECT_EQ(terminal.cell(1, 25).background, 0);
-    terminal.type(quit_key);
-    EXPECT_EQ(terminal.wait_for_exit(), 0);
-}
-
-TEST(Dialogue, EarlierContentStaysAndTheDialogueStartsAtTheCursor) {
-    TerminalEmulator::Options options = plain_options();
-    options.earlier_output = "$ topic-export\r\n";
-    TerminalEmulator terminal(options);
-    ASSERT_TRUE(terminal.wait_for_text(2, first_question));
-    EXPECT_EQ(terminal.row_text(1), "$ topic-export");
-    terminal.type(quit_key);
-    EXPECT_EQ(terminal.wait_for_exit(), 0);
+// Where the dialogue stands after what the terminal holds when the program starts: keys typed
+// before it answer the first question, earlier content stays and the dialogue starts at the
+// cursor, a prompt that fills the bottom row scrolls only at the next write.
+TEST(Dialogue, WhatTheTerminalHoldsAtTheStartStays) {
+    struct Start {
+        const char* what;
+        std::string earlier_output;
+        std::string typed_ahead;
+        bool echo;  // the terminal's own echo before the program
+        int question_row;
+        std::string_view question;
+        std::vector<std::pair<int, std::string>> rows;
+        std::function<void(TerminalEmulator&)> then;
+    };
+    const std::vector<Start> starts{
+        {"keys typed before the start",
+         "",
+         "EARLY\r",
+         false,
+         3,
+         second_question,
+         {{1, "Path to MORQ Directory? EARLY"}},
+         nullptr},
+        {"earlier content",
+         "$ topic-export\r\n",
+         "",
+         true,
+         2,
+         first_question,
+         {{1, "$ topic-export"}},
+         nullptr},
+        {"a prompt that fills the bottom row",
+         "earlier content\x1b[25;57H",
+         "",
+         true,
+         25,
+         first_question,
+         {{1, "earlier content"}, {25, std::string(56, ' ') + "Path to MORQ Directory?"}},
+         [](TerminalEmulator& terminal) {
+             terminal.type("x");
+             ASSERT_TRUE(terminal.wait_for_text(25, "x"));
+             EXPECT_EQ(terminal.row_text(25), "x");
+             EXPECT_EQ(terminal.row_text(24), std::string(56, ' ') + "Path to MORQ Directory?");
+             EXPECT_EQ(terminal.row_text(1), "");
+             EXPECT_EQ(terminal.cell(1, 25).background, 0);
+         }},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.what);
+        TerminalEmulator::Options options = plain_options();
+        options.earlier_output = start.earlier_output;
+        options.typed_ahead = start.typed_ahead;
+        options.echo = start.echo;
+        TerminalEmulator terminal(options);
+        ASSERT_TRUE(terminal.wait_for_text(start.question_row, start.question));
+        terminal.pump_for(100ms);
+        for (const auto& [row, text] : start.rows) EXPECT_EQ(terminal.row_text(row), text);
+        if (start.then) start.then(terminal);
+        terminal.type(quit_key);
+        EXPECT_EQ(terminal.wait_for_exit(), 0);
+    }
 }
 
 // Earlier output that filled its row to the last column (the terminal's wrap pending): the

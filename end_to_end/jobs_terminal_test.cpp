@@ -6,7 +6,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/posix/processes.hpp"
 #include "testing/posix/session.hpp"
@@ -56,30 +59,80 @@ TEST(Jobs, TheBreakKeyEndsTheProgramAndTheWrapperScriptGoesOn) {
     }
 }
 
-TEST(Jobs, TheSuspendKeyStopsTheWholeJobAndTheShellPrompts) {
-    const std::vector<std::string> command_lines{
-        quoted(TOPIC_EXPORT_BINARY) + " | cat",
-        "sh -c '\"$0\"; echo \"after $?\"' " + quoted(TOPIC_EXPORT_BINARY),
+// A job stopped by the suspend key at the question, or started in the background, and what the
+// shell does meanwhile: after fg the question stands (again), takes the replies, and the export
+// runs to its end. The suspend key stops the whole job (a pipeline, the script around the
+// program) and the shell prompts; in the background the program waits to be brought forward,
+// asks nothing and draws nothing (from a wrapper script it stops the whole job, as a read from
+// the background would).
+TEST(Jobs, AJobBroughtForwardTakesTheReplies) {
+    struct Job {
+        const char* what;
+        std::string command_line;
+        bool started_behind;    // with `&`; otherwise the suspend key stops it at the question
+        std::string before_fg;  // typed at the shell's prompt before fg
+        std::function<void(const TerminalEmulator&)> seen_before_fg;
+        std::string at_the_end;
     };
-    for (const auto& command_line : command_lines) {
+    const std::string program = quoted(TOPIC_EXPORT_BINARY);
+    const std::vector<Job> jobs{
+        {"a pipeline", program + " | cat", false, "", nullptr, "File Closed"},
+        {"a wrapper script", "sh -c '\"$0\"; echo \"after $?\"' " + program, false, "", nullptr,
+         "File Closed"},
+        {"sent to the background", program, false, "bg", nullptr, "File Closed"},
+        {"started in the background", program + " &", true, "echo hello",
+         [](const TerminalEmulator& terminal) {
+             const std::string screen = terminal.screen_text();
+             EXPECT_NE(screen.find("\nhello\n"), std::string::npos) << screen;
+             EXPECT_EQ(screen.find(first_question), std::string::npos) << screen;
+             EXPECT_EQ(terminal.output().find("\x1b[6n"), std::string::npos);
+         },
+         "File Closed"},
+        {"started in the background from a wrapper script",
+         "sh -c '\"$0\"; echo done' " + program + " &", true, "jobs",
+         [](const TerminalEmulator& terminal) {
+             const std::string listed = terminal.screen_text();
+             EXPECT_NE(listed.find("Stopped"), std::string::npos) << listed;
+             EXPECT_EQ(listed.find("Running"), std::string::npos) << listed;
+             EXPECT_EQ(listed.find(first_question), std::string::npos) << listed;
+         },
+         "File Closed\ndone\n"},
+    };
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(job.what);
         TestInstallation installation;
         installation.write_three_entry_topic();
         TerminalEmulator terminal(interactive_shell(installation));
         ASSERT_TRUE(wait_for_prompts(terminal, 1));
-        terminal.type(command_line + "\r");
-        ASSERT_TRUE(terminal.wait_for_screen_text(first_question)) << command_line;
-        terminal.type(suspend_key);
-        EXPECT_TRUE(wait_for_prompts(terminal, 2)) << command_line << terminal.screen_text();
-        EXPECT_TRUE(terminal.wait_for_screen_text("Stopped")) << command_line;
+        terminal.type(job.command_line + "\r");
+        if (job.started_behind) {
+            ASSERT_TRUE(wait_for_prompts(terminal, 2));
+            terminal.pump_for(700ms);  // longer than any wait for an answer
+        } else {
+            ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+            terminal.type(suspend_key);
+            ASSERT_TRUE(wait_for_prompts(terminal, 2)) << terminal.screen_text();
+            EXPECT_TRUE(terminal.wait_for_screen_text("Stopped"));
+        }
+        std::size_t prompts = 2;
+        if (!job.before_fg.empty()) {
+            terminal.type(job.before_fg + "\r");
+            ASSERT_TRUE(wait_for_prompts(terminal, ++prompts)) << terminal.screen_text();
+            if (job.seen_before_fg) job.seen_before_fg(terminal);
+        }
         terminal.type("fg\r");
-        ASSERT_TRUE(terminal.wait_for_screen_text(first_question)) << command_line;
+        ASSERT_TRUE(terminal.pump_until([&] {
+            const std::string screen = terminal.screen_text();
+            const auto fg = screen.rfind(std::string(shell_prompt) + "fg\n");
+            return fg != std::string::npos && screen.find(first_question, fg) != std::string::npos;
+        })) << terminal.screen_text();
         ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
         terminal.type("C:\\MORQ\r");
-        ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << command_line;
+        ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << terminal.screen_text();
         terminal.type("F\r");
-        EXPECT_TRUE(terminal.wait_for_screen_text("File Closed")) << command_line;
-        EXPECT_TRUE(wait_for_prompts(terminal, 3)) << command_line;
-        EXPECT_EQ(installation.listing("FILES"), three_entry_listing()) << command_line;
+        EXPECT_TRUE(terminal.wait_for_screen_text(job.at_the_end)) << terminal.screen_text();
+        EXPECT_TRUE(wait_for_prompts(terminal, prompts + 1));
+        EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
     }
 }
 
@@ -137,29 +190,6 @@ TEST(Jobs, TheSuspendKeyStopsTheJobWithTheSuspendSignal) {
     }
 }
 
-// Ctrl+Z at a question, bg, then fg: in the background the program waits to be brought forward,
-// and then the question stands again and takes the replies.
-TEST(Jobs, AQuestionStoppedSentToTheBackgroundAndBroughtBackTakesTheReplies) {
-    TestInstallation installation;
-    installation.write_three_entry_topic();
-    TerminalEmulator terminal(interactive_shell(installation));
-    ASSERT_TRUE(stopped_at_the_first_question(terminal, TOPIC_EXPORT_BINARY));
-    terminal.type("bg\r");
-    ASSERT_TRUE(wait_for_prompts(terminal, 3));
-    terminal.type("fg\r");
-    ASSERT_TRUE(terminal.pump_until([&] {
-        const std::string screen = terminal.screen_text();
-        const auto fg = screen.rfind(std::string(shell_prompt) + "fg\n");
-        return fg != std::string::npos && screen.find(first_question, fg) != std::string::npos;
-    })) << terminal.screen_text();
-    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
-    terminal.type("C:\\MORQ\r");
-    ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << terminal.screen_text();
-    terminal.type("F\r");
-    EXPECT_TRUE(terminal.wait_for_screen_text("File Closed")) << terminal.screen_text();
-    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
-}
-
 // Inside a wrapper, where the program reads the keys itself during the export, one Ctrl+Z stops
 // the job once: after fg the export goes on to its end, with no second "Stopped". Also when the
 // key comes while output waits for the terminal (held with Ctrl+S, or a slow one).
@@ -207,51 +237,6 @@ TEST(Jobs, AnIgnoredSuspendStaysIgnoredAtTheQuestion) {
     ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << terminal.screen_text();
     terminal.type("F\r");
     EXPECT_TRUE(terminal.wait_for_screen_text("status 0")) << terminal.screen_text();
-    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
-}
-
-// Started with `&`, the program asks and draws nothing until it is brought forward: the shell's
-// next command line is the user's alone, and `fg` starts the dialogue.
-TEST(Jobs, ABackgroundStartWaitsToBeBroughtForward) {
-    TestInstallation installation;
-    installation.write_three_entry_topic();
-    TerminalEmulator terminal(interactive_shell(installation));
-    ASSERT_TRUE(wait_for_prompts(terminal, 1));
-    terminal.type(quoted(TOPIC_EXPORT_BINARY) + " &\r");
-    ASSERT_TRUE(wait_for_prompts(terminal, 2));
-    terminal.pump_for(700ms);  // longer than any wait for an answer
-    terminal.type("echo hello\r");
-    ASSERT_TRUE(wait_for_prompts(terminal, 3)) << terminal.screen_text();
-    const std::string before_fg = terminal.screen_text();
-    EXPECT_NE(before_fg.find("\nhello\n"), std::string::npos) << before_fg;
-    EXPECT_EQ(before_fg.find(first_question), std::string::npos) << before_fg;
-    EXPECT_EQ(terminal.output().find("\x1b[6n"), std::string::npos);
-    terminal.type("fg\r");
-    ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F")) << terminal.screen_text();
-    EXPECT_TRUE(terminal.wait_for_screen_text("File Closed"));
-    EXPECT_TRUE(wait_for_prompts(terminal, 4));
-    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
-}
-
-// Started in the background from a wrapper script, the program stops the whole job, as a read
-// from the background would: `jobs` shows it Stopped, and fg brings the dialogue.
-TEST(Jobs, ABackgroundStartFromAWrapperStopsTheWholeJob) {
-    TestInstallation installation;
-    installation.write_three_entry_topic();
-    TerminalEmulator terminal(interactive_shell(installation));
-    ASSERT_TRUE(wait_for_prompts(terminal, 1));
-    terminal.type("sh -c '\"$0\"; echo done' " + quoted(TOPIC_EXPORT_BINARY) + " &\r");
-    ASSERT_TRUE(wait_for_prompts(terminal, 2));
-    terminal.pump_for(700ms);
-    terminal.type("jobs\r");
-    ASSERT_TRUE(wait_for_prompts(terminal, 3)) << terminal.screen_text();
-    const std::string listed = terminal.screen_text();
-    EXPECT_NE(listed.find("Stopped"), std::string::npos) << listed;
-    EXPECT_EQ(listed.find("Running"), std::string::npos) << listed;
-    EXPECT_EQ(listed.find(first_question), std::string::npos) << listed;
-    terminal.type("fg\r");
-    ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F")) << terminal.screen_text();
-    EXPECT_TRUE(terminal.wait_for_screen_text("File Closed\ndone\n")) << terminal.screen_text();
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
 }
 

@@ -6,22 +6,10 @@ import unittest
 
 
 class Scenarios(unittest.TestCase):
-    current = None  # the scenario running: its checks are its subtests
-
-    def setUp(self):
-        Scenarios.current = self
-
-    def tearDown(self):
-        Scenarios.current = None
-
-
-def check(condition, what):
-    print(("ok     " if condition else "FAILED ") + what, flush=True)
-    scenario = Scenarios.current
-    if scenario is None:
-        raise RuntimeError("a check outside a scenario: " + what)
-    with scenario.subTest(what):
-        scenario.assertTrue(condition, what)
+    def check(self, condition, what):
+        print(("ok     " if condition else "FAILED ") + what, flush=True)
+        with self.subTest(what):
+            self.assertTrue(condition, what)
 
 
 def built(variable):

@@ -3,6 +3,7 @@ as drive Z:; a program in a console in a tmux pane in text mode, its cells read 
 capture-pane` and keys arriving as console key events through `tmux send-keys`; unattended runs
 with pipes for standard input and output."""
 
+import contextlib
 import itertools
 import os
 import pathlib
@@ -11,8 +12,6 @@ import subprocess
 import tempfile
 import time
 
-from morq.checks import check
-from morq.records import THREE_ENTRIES, file_entry, paths_record, topic_row
 
 HERE = pathlib.Path(__file__).resolve().parents[2] / "scripts"
 WINE_RUN = str(HERE / "wine-run")
@@ -20,56 +19,14 @@ WINE_AS_NOBODY = str(HERE / "wine-as-nobody")
 WINE_PREFIX = pathlib.Path(os.environ.get("WINEPREFIX") or HERE.parent / "build/windows/wineprefix")
 
 
-def dos(path):
-    return "Z:" + str(path).replace("/", "\\")
-
-
-class Installation:
-    """MORQ (the record files), MORQ/DATA and START, where the program starts."""
-
-    def __init__(self, topics=((b"FILES", b"F"),), entries=None, data=None):
-        self.root = pathlib.Path(tempfile.mkdtemp(prefix="te", dir="/tmp"))
-        os.chmod(self.root, 0o755)
-        self.morq = self.root / "MORQ"
-        self.start = self.root / "START"
-        (self.morq / "DATA").mkdir(parents=True)
-        self.start.mkdir()
-        data_directory = data or dos(self.morq / "DATA")
-        (self.morq / "syspaths.cfg").write_bytes(paths_record(data_directory.encode()))
-        (self.morq / "database.cfg").write_bytes(b"".join(topic_row(n, l) for n, l in topics))
-        for name, _ in topics:
-            (self.morq / "DATA" / (name.decode("cp437") + ".DAT")).write_bytes(
-                b"".join(file_entry(n, t) for n, t in (entries or THREE_ENTRIES)))
-
-    def listing(self, topic="FILES"):
-        path = self.start / (topic + ".BBS")
-        return path.read_bytes() if path.exists() else None
-
-    def written(self, topic="FILES"):
-        """What a run has written so far of a listing it writes anew: the new file beside the
-        listing while the run writes it, the listing once it took its place."""
-        beside = self.start / ("." + topic + ".BBS.topic-export-new")
-        return beside.read_bytes() if beside.exists() else (self.listing(topic) or b"")
-
-    def leftovers(self):
-        """The new files a run left beside its listings: none after every ending."""
-        return sorted(p.name for p in self.start.iterdir() if p.name.endswith(".topic-export-new"))
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_):
-        """The folder goes with everything in it, also when a scenario fails."""
-        subprocess.run(["chmod", "-R", "u+w", str(self.root)], check=False)
-        shutil.rmtree(self.root, ignore_errors=True)
-
-
 class Pane:
-    """A Windows program in a console in an 80 x 25 tmux pane."""
+    """A Windows program in a console in an 80 x 25 tmux pane, for a `with` block: the pane goes
+    at its end. `check` reports the checks the pane makes itself."""
 
     made = itertools.count()
 
-    def __init__(self, program, directory, arguments=()):
+    def __init__(self, check, program, directory, arguments=()):
+        self.check = check
         # A server of its own, its socket in a folder of its own that goes with it: the last
         # pane's server may still be going down, and a server that ends leaves its socket.
         self.sockets = tempfile.mkdtemp(prefix="topic-export-tmux-")
@@ -120,7 +77,7 @@ class Pane:
 
     def answer(self, question, reply):
         """Waits for a question and types its reply and Enter."""
-        check(self.wait_for(question.strip()), "the question " + question.strip())
+        self.check(self.wait_for(question.strip()), "the question " + question.strip())
         self.text(reply)
         self.keys("Enter")
 
@@ -132,7 +89,10 @@ class Pane:
             time.sleep(0.1)
         return None
 
-    def close(self):
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], check=False,
                        capture_output=True)
         shutil.rmtree(self.sockets, ignore_errors=True)
@@ -159,17 +119,43 @@ def program_pid(name, directory):
     return None
 
 
-def windows_text(raw, what):
-    """A text the Windows build wrote to a file or a pipe: in the ANSI code page, every line
-    ended by CR LF; given back with LF alone for the checks."""
-    text = raw.decode("cp1252", "replace")
-    check("\n" not in text.replace("\r\n", ""), "CR LF line ends in " + what)
-    return text.replace("\r\n", "\n")
+class WineHost:
+    """Wine as the host of a scenario whose checks `check` reports: its transcripts, its runs
+    with pipes, its panes, and a full drive (a host of the failure matrix)."""
 
+    drive = "Z:"
 
-def run_unattended(program, installation, replies, as_nobody=False):
-    runner = WINE_AS_NOBODY if as_nobody else WINE_RUN
-    result = subprocess.run(["setsid", "-w", runner, program], input=replies,
-                            cwd=installation.start, capture_output=True, timeout=120)
-    return result.returncode, windows_text(result.stdout, "the transcript")
+    def __init__(self, check):
+        self.check = check
 
+    def text(self, raw, what):
+        """A text the Windows build wrote to a file or a pipe: in the ANSI code page, every line
+        ended by CR LF; given back with LF alone for the checks."""
+        text = raw.decode("cp1252", "replace")
+        self.check("\n" not in text.replace("\r\n", ""), "CR LF line ends in " + what)
+        return text.replace("\r\n", "\n")
+
+    def run(self, program, installation, replies, as_nobody=False):
+        """An unattended run with the replies on a pipe: its status and its transcript."""
+        runner = WINE_AS_NOBODY if as_nobody else WINE_RUN
+        result = subprocess.run(["setsid", "-w", runner, program], input=replies,
+                                cwd=installation.start, capture_output=True, timeout=120)
+        return result.returncode, self.text(result.stdout, "the transcript")
+
+    def pane(self, program, directory, arguments=()):
+        return Pane(self.check, program, directory, arguments)
+
+    @contextlib.contextmanager
+    def full_disk(self, installation):
+        """A small volume as the start folder (nothing where none can be mounted here)."""
+        volume = installation.root / "SMALL"
+        volume.mkdir()
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", str(volume)],
+                          capture_output=True).returncode != 0:
+            yield None
+            return
+        try:
+            installation.start = volume
+            yield {}
+        finally:
+            subprocess.run(["umount", str(volume)], check=False)
