@@ -168,16 +168,12 @@ TEST(Ending, ACursorReportedHiddenStaysHiddenAtASuspendAndAFault) {
 TEST(Ending, WithoutATerminalOrAStandardOutputTheProgramReports244OnStandardError) {
     int errors[2];
     ASSERT_EQ(pipe(errors), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();  // no controlling terminal
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(errors[1], STDERR_FILENO);
-        close(STDOUT_FILENO);  // nowhere to show the screen
-        execl(TOPIC_EXPORT_BINARY, TOPIC_EXPORT_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    // No controlling terminal, and nowhere to show the screen.
+    const pid_t child = start_child(ChildStart{.program = TOPIC_EXPORT_BINARY,
+                                               .standard = {null, -1, errors[1]},
+                                               .close_standard_output = true});
+    close(null);
     close(errors[1]);
     std::string said;
     char chunk[256];

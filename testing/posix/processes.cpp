@@ -1,9 +1,15 @@
 #include "testing/posix/processes.hpp"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -19,8 +25,51 @@ std::optional<ProcessState> process_state(pid_t pid) {
     return found;
 }
 
-void default_signal_dispositions() {
+pid_t start_child(const ChildStart& start) {
+    // Everything the child uses is made here: nothing may be allocated between setting an
+    // address-space limit and the program.
+    std::vector<char*> argv{const_cast<char*>(start.program.c_str())};
+    for (const auto& argument : start.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> environment;
+    for (const auto& setting : start.environment) environment.push_back(strdup(setting.c_str()));
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child > 0) {
+        for (char* setting : environment) std::free(setting);
+        return child;
+    }
+    setsid();
     signal(SIGPIPE, SIG_DFL);
+    if (start.terminal >= 0) {
+        if (ioctl(start.terminal, TIOCSCTTY, 0) != 0) _exit(122);
+        for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+            dup2(start.terminal, standard);
+        }
+    }
+    for (int standard = 0; standard < 3; ++standard) {
+        const int given = start.standard.at(static_cast<std::size_t>(standard));
+        if (given >= 0) dup2(given, standard);
+    }
+    if (start.close_standard_output) close(STDOUT_FILENO);
+    // Only the standard descriptors go to the program, so that a limit on open files counts from
+    // there.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    if (!start.working_directory.empty() && chdir(start.working_directory.c_str()) != 0) {
+        _exit(120);
+    }
+    if (start.clear_environment) clearenv();
+    for (char* setting : environment) putenv(setting);
+    for (const auto& [resource, value] : start.limits) {
+        const rlimit limit{value, value};
+        setrlimit(resource, &limit);
+    }
+    if (start.user && geteuid() == 0 && (setgid(*start.user) != 0 || setuid(*start.user) != 0)) {
+        _exit(121);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
 }
 
 std::optional<pid_t> child_of(pid_t parent) {

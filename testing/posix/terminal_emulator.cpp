@@ -5,9 +5,8 @@
 #include <sys/ioctl.h>
 #if __has_include(<pty.h>)
 #include <pty.h>
-#include <utmp.h>
 #else
-#include <util.h>  // openpty and login_tty on the BSDs and macOS
+#include <util.h>  // openpty on the BSDs and macOS
 #endif
 #include <signal.h>
 #include <sys/resource.h>
@@ -40,43 +39,29 @@ int colour_index(const VTermColor& colour, bool foreground) {
     return -2;  // a direct colour: the program never sets one
 }
 
-[[noreturn]] void start_child(const TerminalEmulator::Options& options) {
-    default_signal_dispositions();
-    if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
-        _exit(120);
-    setenv("TERM", "xterm", 1);  // what libvterm emulates, whatever this process runs under
-    // A UTF-8 terminal's locale, whatever the caller's; a test names another where it wants one.
-    setenv("LC_ALL", "C.UTF-8", 1);
-    for (const auto& setting : options.environment) putenv(strdup(setting.c_str()));
-    // Only the terminal's three descriptors go to the program, so that a limit on open files
-    // counts from there.
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
+// The program's start in the terminal: in a session of its own whose controlling terminal is
+// the terminal.
+ChildStart start_in_terminal(const TerminalEmulator::Options& options, int terminal, int null) {
+    ChildStart start{.program = options.program,
+                     .arguments = options.arguments,
+                     .working_directory = options.working_directory,
+                     .terminal = terminal};
+    // What libvterm emulates, whatever this process runs under, and a UTF-8 terminal's locale,
+    // whatever the caller's; a test names others where it wants them.
+    start.environment = {"TERM=xterm", "LC_ALL=C.UTF-8"};
+    start.environment.insert(start.environment.end(), options.environment.begin(),
+                             options.environment.end());
     const std::pair<int, std::optional<rlim_t>> limits[] = {
         {RLIMIT_FSIZE, options.file_size_limit},
         {RLIMIT_NOFILE, options.open_files_limit},
         {RLIMIT_AS, options.address_space_limit},
     };
     for (const auto& [resource, value] : limits) {
-        if (!value) continue;
-        const rlimit limit{*value, *value};
-        setrlimit(resource, &limit);
+        if (value) start.limits.emplace_back(resource, *value);
     }
-    if (options.standard_input_null) {
-        const int null = open("/dev/null", O_RDONLY);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-    }
-    // Permission bits bind every user but root; a test run by another user is bound already.
-    if (options.user && geteuid() == 0) {
-        if (setgid(*options.user) != 0 || setuid(*options.user) != 0) _exit(121);
-    }
-    std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
-    // Nothing may be allocated between setting the address-space limit and the program.
-    for (const auto& argument : options.arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    if (options.standard_input_null) start.standard = {null, null, -1};
+    start.user = options.user;
+    return start;
 }
 
 }  // namespace
@@ -144,13 +129,9 @@ TerminalEmulator::TerminalEmulator(Options options)
         throw std::runtime_error("openpty failed");
     }
     tcgetattr(master_, &settings_before_);
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-        close(master_);
-        if (login_tty(slave) != 0) _exit(122);
-        start_child(options);
-    }
+    const int null = options.standard_input_null ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+    pid_ = start_child(start_in_terminal(options, slave, null));
+    if (null >= 0) close(null);
     close(slave);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (!options.typed_ahead.empty()) type(options.typed_ahead);

@@ -22,41 +22,30 @@ UnattendedResult run_unattended(const UnattendedRun& run, std::chrono::milliseco
     if (pipe(input) != 0 || pipe(output) != 0 || pipe(error) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    const pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        setsid();  // no controlling terminal
-        default_signal_dispositions();
-        dup2(input[0], STDIN_FILENO);
-        if (run.output_non_blocking) fcntl(output[1], F_SETFL, O_NONBLOCK);
-        dup2(output[1], STDOUT_FILENO);
-        dup2(error[1], STDERR_FILENO);
-        for (int fd = 3; fd < 1024; ++fd) close(fd);
-        if (!run.working_directory.empty() && chdir(run.working_directory.c_str()) != 0) {
-            _exit(120);
-        }
+    ChildStart start{.program = run.program,
+                     .arguments = run.arguments,
+                     .working_directory = run.working_directory,
+                     .standard = {input[0], output[1], error[1]},
+                     .clear_environment = run.user.has_value(),
+                     .user = run.user};
+    if (run.output_non_blocking) fcntl(output[1], F_SETFL, O_NONBLOCK);
+    if (!run.user) {
         // The transcripts the tests expect are UTF-8, whatever the caller's locale; a test names
         // another where it wants one.
-        setenv("LC_ALL", "C.UTF-8", 1);
+        start.environment.emplace_back("LC_ALL=C.UTF-8");
+        // The journal's stream is the child's standard output or error: the pipe it gets.
         struct stat stream {};
-        if (run.journal_stream != 0 && fstat(run.journal_stream, &stream) == 0) {
-            const std::string named =
-                std::to_string(stream.st_dev) + ":" + std::to_string(stream.st_ino);
-            setenv("JOURNAL_STREAM", named.c_str(), 1);
+        const int journal = run.journal_stream == STDOUT_FILENO   ? output[1]
+                            : run.journal_stream == STDERR_FILENO ? error[1]
+                                                                  : -1;
+        if (journal >= 0 && fstat(journal, &stream) == 0) {
+            start.environment.push_back("JOURNAL_STREAM=" + std::to_string(stream.st_dev) + ":" +
+                                        std::to_string(stream.st_ino));
         }
-        if (run.user) {
-            clearenv();
-            if (geteuid() == 0 && (setgid(*run.user) != 0 || setuid(*run.user) != 0)) _exit(121);
-        }
-        for (const auto& setting : run.environment) putenv(strdup(setting.c_str()));
-        std::vector<char*> argv{const_cast<char*>(run.program.c_str())};
-        for (const auto& argument : run.arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
     }
+    start.environment.insert(start.environment.end(), run.environment.begin(),
+                             run.environment.end());
+    const pid_t child = start_child(start);
     close(input[0]);
     close(output[1]);
     close(error[1]);
