@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -88,6 +89,21 @@ std::size_t DescriptorLink::bytes_waiting() const noexcept {
     if (ioctl(fd_, FIONREAD, &waiting) != 0 || waiting < 0) waiting = 0;
     errno = saved_errno;
     return static_cast<std::size_t>(waiting);
+}
+
+std::optional<DescriptorLink::WindowSize> DescriptorLink::window_size() const noexcept {
+    const int saved_errno = errno;
+    winsize size{};
+    const bool told = ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    errno = saved_errno;
+    if (!told) return std::nullopt;
+    return WindowSize{size.ws_col, size.ws_row};
+}
+
+void DescriptorLink::drop_queued(bool unread_too) const noexcept {
+    const int saved_errno = errno;
+    tcflush(fd_, unread_too ? TCIOFLUSH : TCOFLUSH);
+    errno = saved_errno;
 }
 
 Came DescriptorLink::wait(Awaited awaited, Deadline deadline) const {

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -45,8 +46,9 @@ struct Transfer {
 };
 
 // The program's every read, write and wait on a descriptor that is not a regular file: the
-// terminal, standard input and output, a device or pipe opened by name. It never owns the
-// descriptor. Reads and writes are async-signal-safe and keep errno as it was.
+// terminal, standard input and output, a device or pipe opened by name (and a terminal's window
+// size and queues). It never owns the descriptor. Reads and writes are async-signal-safe and
+// keep errno as it was.
 class DescriptorLink {
   public:
     explicit DescriptorLink(int fd) : fd_(fd) {}
@@ -60,6 +62,15 @@ class DescriptorLink {
     int write_all(std::string_view bytes) const;
     // How many bytes wait to be read (0 where it cannot be told).
     std::size_t bytes_waiting() const noexcept;
+    // A terminal's window in columns and rows; nothing where it cannot be told.
+    struct WindowSize {
+        int columns;
+        int rows;
+    };
+    std::optional<WindowSize> window_size() const noexcept;
+    // What waits in a terminal's queues is dropped: the bytes not yet written, and with
+    // `unread_too` those typed and not yet read (async-signal-safe).
+    void drop_queued(bool unread_too) const noexcept;
     // Waits for what is awaited, or for the deadline, and tells which came first (a poll that
     // fails is a hang-up). Where no break wakeup could be made, a wakeup is looked for every so
     // often instead. A wait for neither input nor output until a deadline that has passed is a

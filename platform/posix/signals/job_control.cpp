@@ -75,7 +75,7 @@ void write_restoring(int fd, std::string_view bytes) noexcept {
     resume_output(fd);
     const DescriptorLink terminal(fd);
     if (terminal.write_some(bytes).bytes == bytes.size()) return;
-    tcflush(fd, TCOFLUSH);
+    terminal.drop_queued(false);
     terminal.write_some(bytes);
 }
 

@@ -1,6 +1,5 @@
 #include "platform/posix/terminal/terminal.hpp"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,10 +88,9 @@ void PosixTerminal::ask_start_state() {
 }
 
 void PosixTerminal::take_size() {
-    winsize size{};
-    if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        width_ = size.ws_col;
-        height_ = size.ws_row;
+    if (const auto size = link_.window_size()) {
+        width_ = size->columns;
+        height_ = size->rows;
     }
 }
 
@@ -309,8 +307,7 @@ void PosixTerminal::discard_typed_ahead() {
     // kernel would stop the program for touching it).
     output_.clear();
     if (gone_ || !in_foreground(fd_)) return;
-    tcflush(fd_, TCIFLUSH);
-    tcflush(fd_, TCOFLUSH);
+    link_.drop_queued(true);
     if (modes_.mode() != Mode::busy) return;
     // During an export the drop may have cut a progress line short: the row the terminal's
     // cursor stands on is blanked (or, on a terminal that shows lines, ended), so that every
