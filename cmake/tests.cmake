@@ -28,6 +28,7 @@ set(host_neutral_tests
   platform/cp437_test.cpp
   platform/dos_components_test.cpp
   platform/key_decoder_test.cpp
+  platform/lines_screen_test.cpp
   platform/machine_test.cpp
   platform/open_handles_test.cpp
   platform/unattended_test.cpp

@@ -109,6 +109,26 @@ TEST(Resizes, ATerminalThatNeverAnswersKeepsTheReplyWhereItIs) {
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
 }
 
+// A screen made wider at the question: the next key uses the new width (a reply of 70
+// characters fits on the question's row of 100 columns, where 80 would wrap it).
+TEST(Resizes, AWiderScreenAtTheQuestionTakesTheReplyOnItsRow) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
+    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
+    terminal.resize(100, 25);
+    terminal.pump_for(100ms);
+    const std::string reply(70, 'X');
+    terminal.type(reply);
+    EXPECT_TRUE(terminal.pump_until([&] {
+        return terminal.row_text(terminal.cursor_row()) == "Path to MORQ Directory? " + reply;
+    })) << terminal.screen_text();
+    EXPECT_EQ(terminal.cursor_column(), 95);
+    terminal.type(quit_key);
+    EXPECT_EQ(terminal.wait_for_exit(), 0);
+}
+
 // A screen resized while the job is stopped: after fg the new width is used (a reply of 70
 // characters fits on the question's row of 100 columns).
 TEST(Resizes, ASizeChangedWhileStoppedIsTakenAfterFg) {

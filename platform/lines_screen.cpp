@@ -48,8 +48,19 @@ std::string_view LinesScreen::glyph_at(int column, int row) const {
 }
 
 void LinesScreen::show_live_row() {
-    // A reply that runs on to the next row: the row before stands as it is.
+    // A reply that runs on to the next row: the row before stands as it is, whole (the
+    // character that filled its last column moved the cursor on before it was shown).
     if (live_row_ != 0 && live_row_ != cursor_.row) {
+        if (cursor_.row > live_row_) {
+            int end = columns;
+            while (end > static_cast<int>(live_shown_.size()) &&
+                   shows_blank(cells_[cell_index({end, live_row_})])) {
+                --end;
+            }
+            for (auto column = static_cast<int>(live_shown_.size()) + 1; column <= end; ++column) {
+                pending_ += glyph_at(column, live_row_);
+            }
+        }
         pending_ += '\n';
         written_ = std::max(written_, live_row_);
         live_shown_.clear();
