@@ -109,45 +109,43 @@ TEST(Resizes, ATerminalThatNeverAnswersKeepsTheReplyWhereItIs) {
     EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
 }
 
-// A screen made wider at the question: the next key uses the new width (a reply of 70
-// characters fits on the question's row of 100 columns, where 80 would wrap it).
-TEST(Resizes, AWiderScreenAtTheQuestionTakesTheReplyOnItsRow) {
-    TestInstallation installation;
-    installation.write_three_entry_topic();
-    TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
-    ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
-    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
-    terminal.resize(100, 25);
-    terminal.pump_for(100ms);
-    const std::string reply(70, 'X');
-    terminal.type(reply);
-    EXPECT_TRUE(terminal.pump_until([&] {
-        return terminal.row_text(terminal.cursor_row()) == "Path to MORQ Directory? " + reply;
-    })) << terminal.screen_text();
-    EXPECT_EQ(terminal.cursor_column(), 95);
-    terminal.type(quit_key);
-    EXPECT_EQ(terminal.wait_for_exit(), 0);
-}
-
-// A screen resized while the job is stopped: after fg the new width is used (a reply of 70
-// characters fits on the question's row of 100 columns).
-TEST(Resizes, ASizeChangedWhileStoppedIsTakenAfterFg) {
-    TestInstallation installation;
-    installation.write_three_entry_topic();
-    TerminalEmulator terminal(interactive_shell(installation));
-    ASSERT_TRUE(stopped_at_the_first_question(terminal, TOPIC_EXPORT_BINARY));
-    terminal.resize(100, 25);
-    terminal.type("fg\r");
-    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
-    ASSERT_TRUE(terminal.wait_for_text(terminal.cursor_row(), first_question));
-    const std::string reply(70, 'X');
-    terminal.type(reply);
-    EXPECT_TRUE(terminal.pump_until([&] {
-        return terminal.row_text(terminal.cursor_row()) == "Path to MORQ Directory? " + reply;
-    })) << terminal.screen_text();
-    EXPECT_EQ(terminal.cursor_column(), 95);
-    terminal.type(quit_key);
-    EXPECT_TRUE(wait_for_prompts(terminal, 3));
+// A screen made wider at the question, or while the job is stopped there: the next key uses
+// the new width (a reply of 70 characters fits on the question's row of 100 columns, where 80
+// would wrap it), after fg for the stopped job.
+TEST(Resizes, AWiderScreenTakesTheReplyOnItsRow) {
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "while stopped" : "at the question");
+        TestInstallation installation;
+        installation.write_three_entry_topic();
+        TerminalEmulator terminal(stopped ? interactive_shell(installation)
+                                          : options_for(TOPIC_EXPORT_BINARY, installation));
+        if (stopped) {
+            ASSERT_TRUE(stopped_at_the_first_question(terminal, TOPIC_EXPORT_BINARY));
+            terminal.resize(100, 25);
+            terminal.type("fg\r");
+        } else {
+            ASSERT_TRUE(terminal.wait_for_screen_text(first_question));
+        }
+        ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
+        if (stopped) {
+            ASSERT_TRUE(terminal.wait_for_text(terminal.cursor_row(), first_question));
+        } else {
+            terminal.resize(100, 25);
+            terminal.pump_for(100ms);
+        }
+        const std::string reply(70, 'X');
+        terminal.type(reply);
+        EXPECT_TRUE(terminal.pump_until([&] {
+            return terminal.row_text(terminal.cursor_row()) == "Path to MORQ Directory? " + reply;
+        })) << terminal.screen_text();
+        EXPECT_EQ(terminal.cursor_column(), 95);
+        terminal.type(quit_key);
+        if (stopped) {
+            EXPECT_TRUE(wait_for_prompts(terminal, 3));
+        } else {
+            EXPECT_EQ(terminal.wait_for_exit(), 0);
+        }
+    }
 }
 
 // A resize while the start waits for the terminal's answer, the answer then given (row 5) and
