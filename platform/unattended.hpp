@@ -83,7 +83,7 @@ class UnattendedDevice final : public ConsoleDevice {
     // whose bytes above 127 stay the code page 437 bytes they are).
     // `replies_charset`: the replies' own, where they are read in another than the screen's.
     UnattendedDevice(std::unique_ptr<Charset> charset, LinesScreen::Output output,
-                     UnattendedKeyboard::Source input, bool replies_as_bytes = false,
+                     UnattendedKeyboard::Source input, bool replies_as_bytes,
                      bool utf8_when_valid = false,
                      std::unique_ptr<Charset> replies_charset = nullptr)
         : charset_(std::move(charset)),

@@ -84,6 +84,37 @@ TEST(DescriptorLink, AClearedRequestWakesNoWaitAgain) {
               Came::deadline);
 }
 
+// What the signal handlers noted (a resize, a continue in front or behind) comes back from a
+// terminal's wait, once, before anything else it waits for; any other wait leaves it, so that
+// a device's wait cannot take the terminal's news.
+TEST(DescriptorLink, OnlyATerminalsWaitTakesTheSignalsNews) {
+    make_break_wakeup();  // the news is handed to the links with the wakeup
+    clear_every_request();
+    Pipe typed;
+    ASSERT_EQ(typed.writer().write_all("F\r"), 0);
+    const DescriptorLink terminal = typed.reader();
+    const Awaited keys{.input = true, .display = true};
+    const Awaited look{.wakeup = false, .display = true};
+
+    note_display_changed();
+    EXPECT_EQ(terminal.wait(Awaited{.input = true}, Deadline::never()), Came::input);
+    EXPECT_EQ(terminal.wait(keys, Deadline::never()), Came::resized);
+    EXPECT_EQ(terminal.wait(keys, Deadline::never()), Came::input);  // told once
+
+    take_terminal_again();  // the continue's handler, with no terminal looked after
+    EXPECT_EQ(terminal.wait(look, Deadline::now()), Came::deadline);
+
+    Pipe other;
+    look_after_terminal(other.ends[0], termios{}, false);  // not a terminal: always in front
+    note_display_changed();
+    take_terminal_again();
+    // A look waits for nothing: it tells the news, the continue first, then the resize.
+    EXPECT_EQ(terminal.wait(look, Deadline::now()), Came::continued);
+    EXPECT_EQ(terminal.wait(look, Deadline::now()), Came::resized);
+    EXPECT_EQ(terminal.wait(look, Deadline::now()), Came::deadline);
+    stop_looking_after_terminal();
+}
+
 TEST(DescriptorLink, ReadsTellBytesNothingYetAndTheEnd) {
     Pipe pipe;
     fcntl(pipe.ends[0], F_SETFL, O_NONBLOCK);
