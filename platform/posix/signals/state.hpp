@@ -16,8 +16,8 @@ namespace topic_export::platform {
 // All of them are async-signal-safe.
 
 // Makes the pipe that becomes readable when a break is requested and hands it, with the flags,
-// to the links' waits; false when no pipe could be made (the waits then look every so often).
-bool make_break_wakeup();
+// to the links' waits (where no pipe can be made, the waits look every so often instead).
+void make_break_wakeup();
 
 // The terminal the handlers look after, with the settings it had before the program;
 // `takes_sequences`: it places its cursor and takes the cursor and colour sequences (a terminal
