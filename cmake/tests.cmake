@@ -50,6 +50,7 @@ set(posix_host_tests
   platform/posix/terminal/input_test.cpp
   platform/posix/terminal/output_test.cpp
   platform/posix/terminal/settings_test.cpp
+  platform/posix/terminal/start_test.cpp
   platform/posix/terminal/terminfo_test.cpp
 )
 # The Win32 host's own unit tests.

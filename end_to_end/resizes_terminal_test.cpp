@@ -86,6 +86,24 @@ TEST(Resizes, TheScreenFollowsAResizeAtTheQuestionAndDuringTheExport) {
     }
 }
 
+// A screen made narrower while the export waits for a terminal that does not read: from then on
+// a progress line that no longer fits its row puts " exported" on the next (a print zone would
+// end past the 40th column).
+TEST(Resizes, ANarrowerScreenDuringAStalledExportSplitsTheLinesThatNoLongerFit) {
+    TestInstallation installation;
+    write_long_topic(installation);
+    TerminalEmulator terminal(options_for(TOPIC_EXPORT_BINARY, installation));
+    ASSERT_TRUE(answer_questions(terminal, "C:\\MORQ", "F"));
+    ASSERT_TRUE(terminal.wait_for_screen_text("exported"));
+    ASSERT_TRUE(terminal.wait_until_output_stalls(terminal.pid()));
+    terminal.resize(40, 25);
+    ASSERT_EQ(terminal.wait_for_exit(60s), 0);
+    const std::string screen = terminal.screen_text();
+    EXPECT_NE(screen.find("File          NAME.ZIP\n exported\nFile Closed"), std::string::npos)
+        << screen;
+    EXPECT_EQ(installation.listing("LONG").size(), 82u * 20'000);
+}
+
 // A terminal that never answers where its cursor is, resized while a reply is typed: the next
 // key goes after the reply, where the program left the cursor (column 32 after "C:\MORQ").
 TEST(Resizes, ATerminalThatNeverAnswersKeepsTheReplyWhereItIs) {

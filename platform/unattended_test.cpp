@@ -49,6 +49,25 @@ std::string utf16(std::u16string_view text, bool little) {
     return bytes;
 }
 
+// A break request (a request to end from a signal) ends the wait before a key already read is
+// taken: the reply being typed goes no further.
+TEST(RepliesFile, ABreakRequestComesBeforeTheKeysAlreadyRead) {
+    clear_every_request();
+    bool read = false;
+    UnattendedKeyboard keyboard(
+        [&]() -> std::optional<std::string> {
+            if (read) return std::string();
+            read = true;
+            return std::string("AB\n");
+        },
+        nullptr, false);
+    EXPECT_EQ(keyboard.wait_key(), Input::of(Key{'A', false}));
+    request_end();
+    EXPECT_EQ(keyboard.wait_key(), Input::break_request());
+    clear_every_request();
+    EXPECT_EQ(keyboard.wait_key(), Input::of(Key{'B', false}));
+}
+
 TEST(RepliesFile, AByteOrderMarkSaysTheEncodingAndIsNoCharacter) {
     const Latin1 latin1;
     // N:\Ré then F, each ended by CR LF; é is 0x82 in code page 437.
