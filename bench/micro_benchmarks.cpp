@@ -11,6 +11,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/posix/dos_names.hpp"
+#include "platform/posix/terminal/cells_screen.hpp"
 #include "platform/posix/terminal/terminal.hpp"
 #include "services/console/console.hpp"
 #include "testing/memory_console.hpp"
@@ -80,7 +81,8 @@ class DrainedTerminal {
 
 void BM_EntryLineOnTerminal(benchmark::State& state) {
     DrainedTerminal drained;
-    Console console(drained.terminal(), drained.terminal());
+    platform::CellsScreen screen(drained.terminal());
+    Console console(screen, drained.terminal());
     console.hide_cursor();
     const TextValue name("README.TXT  ");
     for (auto _ : state) print_entry_line(console, name);

@@ -106,6 +106,10 @@ void DescriptorLink::drop_queued(bool unread_too) const noexcept {
     errno = saved_errno;
 }
 
+Came DescriptorLink::look() const noexcept {
+    return take_display_news().value_or(Came::deadline);
+}
+
 Came DescriptorLink::wait(Awaited awaited, Deadline deadline) const {
     const int wakeup = awaited.wakeup ? handed_news.wakeup_fd : -1;
     const bool looks_for_break = awaited.wakeup && wakeup < 0;
@@ -116,7 +120,6 @@ Came DescriptorLink::wait(Awaited awaited, Deadline deadline) const {
         if (awaited.display) {
             if (const auto news = take_display_news()) return *news;
         }
-        if (events == 0 && !awaited.wakeup && deadline.passed()) return Came::deadline;
         std::array<pollfd, 2> waiting{pollfd{fd_, events, 0}, pollfd{wakeup, POLLIN, 0}};
         const Deadline until =
             looks_for_break ? deadline.sooner(Deadline::after(no_wakeup_look_interval)) : deadline;

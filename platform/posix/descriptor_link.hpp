@@ -73,9 +73,11 @@ class DescriptorLink {
     void drop_queued(bool unread_too) const noexcept;
     // Waits for what is awaited, or for the deadline, and tells which came first (a poll that
     // fails is a hang-up). Where no break wakeup could be made, a wakeup is looked for every so
-    // often instead. A wait for neither input nor output until a deadline that has passed is a
-    // look at the signals' news alone, without a call to the system.
+    // often instead.
     Came wait(Awaited awaited, Deadline deadline) const;
+    // What a `display` wait would tell of the signals' news now, without waiting and without a
+    // call to the system (`Came::deadline`: nothing came); for a program busy between waits.
+    Came look() const noexcept;
 
   private:
     int fd_;

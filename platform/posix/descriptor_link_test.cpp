@@ -94,7 +94,6 @@ TEST(DescriptorLink, OnlyATerminalsWaitTakesTheSignalsNews) {
     ASSERT_EQ(typed.writer().write_all("F\r"), 0);
     const DescriptorLink terminal = typed.reader();
     const Awaited keys{.input = true, .display = true};
-    const Awaited look{.wakeup = false, .display = true};
 
     note_display_changed();
     EXPECT_EQ(terminal.wait(Awaited{.input = true}, Deadline::never()), Came::input);
@@ -102,16 +101,16 @@ TEST(DescriptorLink, OnlyATerminalsWaitTakesTheSignalsNews) {
     EXPECT_EQ(terminal.wait(keys, Deadline::never()), Came::input);  // told once
 
     take_terminal_again();  // the continue's handler, with no terminal looked after
-    EXPECT_EQ(terminal.wait(look, Deadline::now()), Came::deadline);
+    EXPECT_EQ(terminal.look(), Came::deadline);
 
     Pipe other;
     look_after_terminal(other.ends[0], termios{}, false);  // not a terminal: always in front
     note_display_changed();
     take_terminal_again();
-    // A look waits for nothing: it tells the news, the continue first, then the resize.
-    EXPECT_EQ(terminal.wait(look, Deadline::now()), Came::continued);
-    EXPECT_EQ(terminal.wait(look, Deadline::now()), Came::resized);
-    EXPECT_EQ(terminal.wait(look, Deadline::now()), Came::deadline);
+    // A look tells the news without waiting, the continue first, then the resize.
+    EXPECT_EQ(terminal.look(), Came::continued);
+    EXPECT_EQ(terminal.look(), Came::resized);
+    EXPECT_EQ(terminal.look(), Came::deadline);
     stop_looking_after_terminal();
 }
 

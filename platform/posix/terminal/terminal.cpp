@@ -117,7 +117,7 @@ bool PosixTerminal::take_news(Came came) {
 }
 
 void PosixTerminal::look() {
-    take_news(link_.wait(Awaited{.wakeup = false, .display = true}, Deadline::now()));
+    take_news(link_.look());
 }
 
 void PosixTerminal::read_answers(Answers awaited, Deadline deadline) {
@@ -277,7 +277,8 @@ void PosixTerminal::lose_terminal() {
 
 void PosixTerminal::enter_busy_mode() {
     modes_.apply(Mode::busy);
-    look();
+    // Continued in the background meanwhile (as the next follow of the display tells): the
+    // terminal is the program's again once it is in front.
     modes_.take_again_if_pending();
     if (job_of_its_own_ || gone_) return;
     // Inside another job the keys are read here; a look every few milliseconds is enough to
