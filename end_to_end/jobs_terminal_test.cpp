@@ -487,12 +487,19 @@ TEST(Jobs, AStalledTerminalGetsItsCursorAndColoursBackAtEveryEnding) {
          {Ending::quit_key, Ending::terminate, Ending::hang_up, Ending::suspend}) {
         TestInstallation installation;
         write_long_topic(installation);
+        // A line typed for the shell meanwhile stays for it when the job stops, however full the
+        // terminal's output is (every other ending is the break's, which drops the keys typed
+        // ahead): the shell reads it once the job stopped.
+        const bool suspended = ending == Ending::suspend;
         // A job of its own whose shell can continue it.
         TerminalEmulator terminal(script_running_the_program(
-            installation, "set -m; \"$0\"; read -r go; fg >/dev/null 2>&1; exit 0"));
+            installation, std::string("set -m; \"$0\"; ") +
+                              (suspended ? "read -r first; echo \"read $first\"; " : "") +
+                              "read -r go; fg >/dev/null 2>&1; exit 0"));
         const auto program = export_under_way(terminal);
         ASSERT_TRUE(program);
         ASSERT_TRUE(terminal.wait_until_output_stalls(*program));
+        if (suspended) terminal.type("kept\n");
         switch (ending) {
             case Ending::quit_key:
                 terminal.type(quit_key);
@@ -526,6 +533,9 @@ TEST(Jobs, AStalledTerminalGetsItsCursorAndColoursBackAtEveryEnding) {
             },
             10s);
         EXPECT_TRUE(cursor_and_colours_given_back(terminal)) << static_cast<int>(ending);
+        if (suspended) {
+            EXPECT_TRUE(terminal.wait_for_screen_text("read kept")) << terminal.screen_text();
+        }
         terminal.type("go\n");
         EXPECT_EQ(terminal.wait_for_exit(60s), 0) << static_cast<int>(ending);
     }

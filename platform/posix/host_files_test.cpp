@@ -297,6 +297,12 @@ TEST(CurrentDirectory, GivesTheDosFormAtAndBelowADrivesRoot) {
 
 TEST_F(HostFiles, TheHostsDevicesAreDevices) {
     std::array<std::uint8_t, 10> area{};
+    // A device's end of input is a read of nothing, as a file's is, not a failure.
+    const auto null =
+        dos.open("D:\\NULL", platform::Access::read_only, platform::Sharing::compatibility);
+    ASSERT_TRUE(null);
+    EXPECT_EQ(dos.read(*null, area), 0u);
+    dos.close(*null);
     files.open_record_file(TextValue("D:\\NULL"), 1, 10);  // D: is /dev
     EXPECT_EQ(files.file_length(1), 0);
     EXPECT_EQ(failure_of([&] { files.read_record(1, 1, area); }), 54);
