@@ -98,6 +98,29 @@ TEST(Input, OnlyTypedAndPastedBytesMakeTheReply) {
     }
 }
 
+// Where the shell's settings keep CR as it is (-icrnl), a reply typed ahead with its Enter alone:
+// a line feed typed later is a key of its own (Ctrl+Enter, the PC's line feed), never the rest
+// of that Enter. The terminal never answers where its cursor is: nothing else comes between.
+TEST(Input, ALineFeedTypedAfterAReplyTypedAheadIsAKeyOfItsOwn) {
+    TestInstallation installation;
+    installation.write_three_entry_topic();
+    TerminalEmulator::Options options = interactive_shell(installation);
+    options.answering = TerminalEmulator::Answering::none;
+    TerminalEmulator terminal(options);
+    ASSERT_TRUE(wait_for_prompts(terminal, 1));
+    terminal.type("stty -icrnl\r");
+    ASSERT_TRUE(wait_for_prompts(terminal, 2));
+    terminal.type(quoted(TOPIC_EXPORT_BINARY) + "\rC:\\MORQ\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text(second_question)) << terminal.screen_text();
+    ASSERT_TRUE(terminal.pump_until([&] { return terminal.reading_keys_raw(); }));
+    terminal.type("\n");
+    EXPECT_TRUE(terminal.wait_for_screen_text(std::string(second_question) + " \u25d9"))
+        << terminal.screen_text();
+    terminal.type("F\r");
+    ASSERT_TRUE(terminal.wait_for_screen_text("File Closed")) << terminal.screen_text();
+    EXPECT_EQ(installation.listing("FILES"), three_entry_listing());
+}
+
 // Between two keys of a reply the terminal stays as the reply needs it: a quit key typed at any
 // moment reaches the program, never the kernel's signal keys (which would reach the calling
 // script too), and a stop at any moment finds the settings a continue must bring back.
