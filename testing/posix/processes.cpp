@@ -1,6 +1,9 @@
 #include "testing/posix/processes.hpp"
 
 #include <sys/ioctl.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <csignal>
@@ -41,6 +44,10 @@ pid_t start_child(const ChildStart& start) {
         return child;
     }
     setsid();
+#ifdef __linux__
+    // A test that is ended from outside (its time limit) takes its program with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
     signal(SIGPIPE, SIG_DFL);
     if (start.terminal >= 0) {
         if (ioctl(start.terminal, TIOCSCTTY, 0) != 0) _exit(122);
