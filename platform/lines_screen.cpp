@@ -52,11 +52,7 @@ void LinesScreen::show_live_row() {
     // character that filled its last column moved the cursor on before it was shown).
     if (live_row_ != 0 && live_row_ != cursor_.row) {
         if (cursor_.row > live_row_) {
-            int end = columns;
-            while (end > static_cast<int>(live_shown_.size()) &&
-                   shows_blank(cells_[cell_index({end, live_row_})])) {
-                --end;
-            }
+            const int end = last_shown_column(live_row_);
             for (auto column = static_cast<int>(live_shown_.size()) + 1; column <= end; ++column) {
                 pending_ += glyph_at(column, live_row_);
             }
@@ -126,21 +122,22 @@ void LinesScreen::finish() {
     }
     int last = 0;
     for (int row = 1; row <= rows; ++row) {
-        const auto start = cells_.begin() + static_cast<std::ptrdiff_t>(cell_index({1, row}));
-        if (!std::all_of(start, start + columns, shows_blank)) last = row;
+        if (last_shown_column(row) > 0) last = row;
     }
     for (; written_ < last; ++written_) append_row(written_ + 1);
     write_out();
 }
 
+int LinesScreen::last_shown_column(int row) const {
+    int column = columns;
+    while (column > 0 && shows_blank(cells_[cell_index({column, row})])) --column;
+    return column;
+}
+
 void LinesScreen::append_row(int row) {
-    const auto start = cells_.begin() + static_cast<std::ptrdiff_t>(cell_index({1, row}));
-    auto end = start + columns;
-    while (end != start && shows_blank(*(end - 1))) --end;
     if (row >= report_row_) pending_ += report_prefix_;  // empty until a report is marked
-    for (auto cell = start; cell != end; ++cell) {
-        pending_ += charset_.glyph(static_cast<std::uint8_t>(*cell));
-    }
+    const int end = last_shown_column(row);
+    for (int column = 1; column <= end; ++column) pending_ += glyph_at(column, row);
     pending_ += '\n';
 }
 

@@ -52,6 +52,9 @@ class LinesScreen final : public Screen {
     // The live row: what the console's row holds up to the cursor, against what was shown.
     void show_live_row();
     std::string_view glyph_at(int column, int row) const;
+    // The row's last column that shows a character; 0 for a blank row (its blanks and NULs are
+    // not written).
+    int last_shown_column(int row) const;
 
     const Charset& charset_;
     Output output_;

@@ -124,9 +124,8 @@ Came DescriptorLink::wait(Awaited awaited, Deadline deadline) const {
         const Deadline until =
             looks_for_break ? deadline.sooner(Deadline::after(no_wakeup_look_interval)) : deadline;
         const int ready = poll(waiting.data(), wakeup >= 0 ? 2 : 1, poll_timeout(until));
-        if (ready < 0 && errno == EINTR && awaited.display) {
-            if (const auto news = take_display_news()) return *news;
-        }
+        // A signal's news is looked at above.
+        if (ready < 0 && errno == EINTR && awaited.display) continue;
         if (ready < 0) return errno == EINTR ? Came::interrupted : Came::hangup;
         if (ready == 0) {
             if (deadline.passed()) return Came::deadline;

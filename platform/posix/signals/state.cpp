@@ -48,13 +48,11 @@ void drain_break_wakeup() noexcept {
 
 void make_break_wakeup() {
     if (wakeup[0] >= 0) return;
-    if (pipe(wakeup) != 0) {
-        hand_news_to_links(SignalNews{-1, &continued, &resized});
-        return;
-    }
-    for (int fd : wakeup) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (pipe(wakeup) == 0) {
+        for (int fd : wakeup) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
     }
     hand_news_to_links(SignalNews{wakeup[0], &continued, &resized});
 }

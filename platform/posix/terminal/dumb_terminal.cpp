@@ -19,7 +19,7 @@ class DumbTerminalDevice final : public ConsoleDevice {
                       terminal_->write_lines(text);
                   }
               },
-              true, [this] { return terminal_->take_continue(); }) {}
+              true, [this] { return terminal_->take_display_change(); }) {}
 
     Screen& screen() override { return screen_; }
     Keyboard& keyboard() override { return *terminal_; }

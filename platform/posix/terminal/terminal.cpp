@@ -191,12 +191,7 @@ void PosixTerminal::flush() {
 }
 
 std::optional<CellPosition> PosixTerminal::ask_cursor_if_changed() {
-    look();
-    if (!display_changed_) return std::nullopt;
-    // Following the display after a continue follows whatever ran meanwhile: the question is
-    // not shown again for it.
-    display_changed_ = false;
-    continued_ = false;
+    if (!take_display_change()) return std::nullopt;
     flush();
     take_size();
     output_.forget_state();
@@ -215,12 +210,14 @@ std::optional<CellPosition> PosixTerminal::ask_cursor_if_changed() {
     return at;
 }
 
-bool PosixTerminal::take_continue() {
+bool PosixTerminal::take_display_change() {
     look();
-    const bool continued = display_changed_;
+    const bool changed = display_changed_;
+    // Following the display after a continue follows whatever ran meanwhile: the question is
+    // not shown again for it.
     display_changed_ = false;
     continued_ = false;
-    return continued;
+    return changed;
 }
 
 Input PosixTerminal::wait_key() {

@@ -62,9 +62,9 @@ class PosixTerminal final : public Keyboard {
     // or queued for the end's writing.
     void write_lines(std::string_view text);
     void queue_lines(std::string_view text) { output_.append(text); }
-    // Whether the program was continued after a stop since the last look, taken: the lines'
-    // screen shows its live row again whole.
-    bool take_continue();
+    // Whether the display changed since the last look (a continue; on a terminal that places its
+    // cursor a resize too), taken: the lines' screen shows its live row again whole.
+    bool take_display_change();
 
     Input wait_key() override;
     void enter_busy_mode() override;
