@@ -84,7 +84,8 @@ TEST(DumbTerminal, GetsTheTranscriptAsLines) {
     }
 }
 
-// The quit key still ends a run at a question, and the terminal's settings are given back.
+// The quit key still ends a run at a question, and the terminal's settings are given back; the
+// reply's row stands as it was, and the shell's prompt starts a line of its own.
 TEST(DumbTerminal, TheQuitKeyEndsARunAtAQuestion) {
     TestInstallation installation;
     installation.write_three_entry_topic();
@@ -97,6 +98,8 @@ TEST(DumbTerminal, TheQuitKeyEndsARunAtAQuestion) {
     terminal.type(quit_key);
     EXPECT_EQ(terminal.wait_for_exit(), 0);
     EXPECT_EQ(terminal.row_text(1), "Path to MORQ Directory? C:\\MO");
+    EXPECT_EQ(terminal.cursor_row(), 2);
+    EXPECT_EQ(terminal.cursor_column(), 1);
     EXPECT_TRUE(same_settings(terminal.settings_before(), terminal.settings_now()));
     EXPECT_FALSE(installation.has_listing("FILES"));
 }

@@ -114,10 +114,13 @@ void LinesScreen::flush() {
 }
 
 void LinesScreen::finish() {
-    // The row of a reply cut short stands on the terminal as it was shown, the cursor after it.
+    // The row of a reply cut short stands on the terminal as it was shown, and the shell's
+    // prompt starts a line of its own after it, as after every other program.
     if (live_row_ > 0) {
         for (; written_ < live_row_ - 1; ++written_) append_row(written_ + 1);
         written_ = std::max(written_, live_row_);
+        if (!live_shown_.empty()) pending_ += '\n';
+        live_shown_.clear();
         live_row_ = 0;
     }
     int last = 0;
